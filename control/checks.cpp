@@ -228,6 +228,39 @@ void refuseStillSurfaceInTransientFlow() {
           TimeStep, FSets.FreeSurfaceOption);
 }
 
+// The multi-level flow solution (F 152) links the fine cells to its coarse
+// levels, and the multigrid levels of the equation solvers (F 168) would
+// take those links over: the coarse levels would carry no flow. The flow
+// solver refuses the pair too; here it is refused before any computation.
+void refuseMultiLevelFlowWithMultigrid() {
+  const bool computesFlow = runsTask('W') || runsTask('S');
+  if (!computesFlow || FSets.NoMultigridLevels <= 0 ||
+      flowSolverOf(FSets.ModularSolverFlag, FSets.FastSolverFlag, FSets.Hydrostatic, FSets.NoFlowLevels) !=
+          FlowSolver::MultiLevel)
+    return;
+  stopRun(CombinationRefused,
+          "Error in control file: F 152 %d (the multi-level flow solution) cannot be combined with F 168 %d "
+          "(multigrid levels of the equation solvers): both build grid levels on the same level links, and the "
+          "coarse flow levels would carry no flow. Use F 168 0 with F 152, or F 152 0\n",
+          FSets.NoFlowLevels, FSets.NoMultigridLevels);
+}
+
+// F 306 above 0 keeps the bed layers that letter R read from bedres in
+// place of the fracres file or the N data sets. A sediment run without
+// letter R has no such layers: every column would start with no sediment
+// and be stopped against the grid's thickness.
+void refuseKeptLayersWithoutRestart() {
+  if (!fracresSkipped() || FSets.FlagTSC < 1 || runsTask('R')) return;
+  std::string letters(FSets.RunChoice, strnlen(FSets.RunChoice, sizeof FSets.RunChoice));
+  letters.erase(0, letters.find_first_not_of(" \t\r\n"));
+  letters.erase(letters.find_last_not_of(" \t\r\n") + 1);
+  stopRun(CombinationRefused,
+          "Error for F 306 in control: F 306 %d keeps the bed layers that letter R reads from bedres, and F 2 "
+          "(%s) has no letter R: the sediment run (F 37 %d) would start with no bed layers. Give F 306 0 to "
+          "take the layers from the N data sets or a fracres file, or letter R to continue from bedres\n",
+          FSets.SkipFracres, letters.c_str(), FSets.FlagTSC);
+}
+
 void checkBeforeAllocation() {
   logWrite("TurbulenceModel = %d (F 24)\n", FSets.TurbulenceModel);
 
@@ -271,6 +304,8 @@ void checkBeforeAllocation() {
   refuseWFromContinuityUnderFixedSurface();
   refuseFluxSchemeWithoutInterpolation();
   refuseStillSurfaceInTransientFlow();
+  refuseMultiLevelFlowWithMultigrid();
+  refuseKeptLayersWithoutRestart();
   // The bed under a nested window is not kept: its sediment balance parts
   // from the grid's by percents from the first step and its bed points run
   // away, so such a run could end "finished ok" on a corrupted bed.
@@ -372,7 +407,7 @@ void checkAfterAllocation() {
       std::snprintf(one, sizeof one, "%s N 0 %d %g", g > 1 ? "," : "", g, NSets.GrainDistrib[0][g]);
       fractions += one;
     }
-    if (GSets.NoSizes < 1) fractions = " none (G 1 gives no sediment size)";
+    if (GSets.NoSizes < 1) fractions = " none (G 1's fourth value, or F 79's second, gives no sediment size)";
     stopRun(-4,
             "Error, N - data sets : Sum of fractions = %e\n"
             "Number of N data sets read: %d\n"

@@ -11,6 +11,7 @@
 #include "control/reader.h"
 #include "control/table_checks.h"
 #include "control/value_table_rows.h"
+#include "model/option_codes.h"
 #include "model/params.h"
 #include "control/values.h"
 
@@ -172,6 +173,11 @@ bool handleF1to49(int key) {
     case 15:
       readInt(FSets.WallLawType);
       requireF(15, fitsRecord('F', 15, 1, FSets.WallLawType));
+      if (!hasWallLaw(FSets.WallLawType)) {
+        noteAllowed("0, 5, 8, 9, 11 or 19: the codes that have a wall law; %d would leave the walls without friction",
+                    FSets.WallLawType);
+        refuseF(15);
+      }
       return true;
     case 16:
       readDouble(FSets.RoughnessGiven);

@@ -107,6 +107,16 @@ void checkHeatExchange(const WQProcessRecord& rec, int m) {
            rec.code, m, air, air * 4.186e6, kStrongestAirRadiation);
 }
 
+// Codes 4, 1004 and 2004 add at least the concentration of their second
+// component I2 (the product of I1 and I2 bounded below by it). Where I2 is
+// the component itself, it grows by at least its own concentration per
+// second (over a top or bottom cell's height for 1004 and 2004): some e^100
+// in 100 s for a cell 1 m high, which no process of a water body does and
+// which runs away within the first steps.
+bool feedsOnItself(int code, int m, const int* intPar) {
+  return (code == 4 || code == 1004 || code == 2004) && intPar[1] == m;
+}
+
 }  // namespace
 
 bool isProcessCode(int code) { return findLayout(code).has_value(); }
@@ -142,6 +152,13 @@ void handleQ(int code, int m) {
   for (int k = 0; k < layout->ints; ++k)
     if (!intParAccepted(code, k, rec.intPar[k])) refuseRecord(code, m);
 
+  if (feedsOnItself(code, m, rec.intPar))
+    refuse(1,
+           "Input error for Q %d %d in control\n"
+           "Its source is at least the concentration of its second component (I2 = %d), here component %d "
+           "itself: the component would grow by at least its own concentration every second and run away. "
+           "Give I2 another component, or code %d for the plain product of I1 and I2\n",
+           code, m, rec.intPar[1], m, code - 1);
   rec.component = m;
   rec.code = code;
   if (code == kHeatExchangeCode) checkHeatExchange(rec, m);

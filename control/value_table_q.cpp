@@ -107,9 +107,15 @@ constexpr ProcessRow kProcesses[] = {
     {1003, 2, 1,
      "sources: rate R1 times the product of components I1 and I2, per unit water-surface area in the top cells"},
     {2003, 2, 1, "sources: rate R1 times the product of components I1 and I2, in the bottom cells"},
-    {4, 2, 2, "sources: as Q 3, limited to the concentration of I2"},
-    {1004, 2, 2, "sources: as Q 1003, limited to the concentration of I2"},
-    {2004, 2, 2, "sources: as Q 2003, limited to the concentration of I2"},
+    {4, 2, 2,
+     "sources: as Q 3, bounded below by the concentration of I2; I2 the component itself is refused, as it "
+     "would grow by at least its own concentration every second"},
+    {1004, 2, 2,
+     "sources: as Q 1003, bounded below by the concentration of I2; I2 the component itself is refused, as it "
+     "would grow by at least its own concentration every second"},
+    {2004, 2, 2,
+     "sources: as Q 2003, bounded below by the concentration of I2; I2 the component itself is refused, as it "
+     "would grow by at least its own concentration every second"},
     {221, 2, 2, "process table: as Q 131 with the water temperature held in component I2"},
     {230, 2, 3, "sources: growth of m, rate R1, limited by I1 (half-saturation R2) and I2 (R3)"},
     {251, 2, 5, "not used by any part of the system"},

@@ -156,6 +156,18 @@ void logComputesNothing() {
   logWrite("F 68 = %d: letter W computes no water flow\n", FSets.Hydrostatic);
 }
 
+// The blocked boxes of G 13, where the generator builds no cells, for a
+// refusal that a box may have caused; empty without boxes.
+std::string blockedBoxesNote(const char* consequence) {
+  if (GSets.NoG13 < 1) return {};
+  const G13Rec& b = GSets.G13Box[1];
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "G 13 blocks %d box%s of columns (box 1: i = %d to %d, j = %d to %d), where no cells are built: %s\n",
+                GSets.NoG13, GSets.NoG13 > 1 ? "es" : "", b.i1, b.i2, b.j1, b.j2, consequence);
+  return text;
+}
+
 // A grid without cells (water below the bed everywhere, a bed file that
 // does not fit, a grid algorithm that built nothing) has nothing to compute:
 // a solver would report it converged at once.
@@ -164,8 +176,9 @@ void requireCells(const char* task) {
     stopRun(-1,
             "Error: the grid has no cells (see the grid generation above): %s cannot be computed\n"
             "A column shallower than the dry depth has no cells: in force F 94 %g m (dry) and %g m (one cell), "
-            "F 86 %g m, with the grid algorithm F 64 %d\n",
-            task, DryDepth, OneCellDepth, FSets.MinWaterDepth, FSets.GridAlgorithm);
+            "F 86 %g m, with the grid algorithm F 64 %d\n%s",
+            task, DryDepth, OneCellDepth, FSets.MinWaterDepth, FSets.GridAlgorithm,
+            blockedBoxesNote("a box over every column of the block leaves it none").c_str());
 }
 
 // A discharge given to a group without faces has nowhere to enter or leave:
@@ -177,13 +190,16 @@ void requireGroupFaces() {
   std::string withFaces;
   for (int g = 1; g < MaxDischargeGroups; ++g)
     if (DischargeGroups[g].surfaceCount > 0) withFaces += (withFaces.empty() ? "" : ", ") + std::to_string(g);
+  // Blocked columns (G 13) build no cells, so a box over a group's section
+  // takes the group's faces: the refusal names the boxes.
+  const std::string boxes = blockedBoxesNote("a box over a group's section leaves the group no faces");
   for (int g = 1; g < MaxDischargeGroups; ++g) {
     if (!(FSets.GroupDischargeInput[g] > 0) || DischargeGroups[g].surfaceCount > 0) continue;
     stopRun(-1,
             "Error for F 237 in control: discharge group %d is given %g m3/s but has no faces in the grid,\n"
             "so the water can neither enter nor leave there. Give the groups their faces (F 314 from the\n"
-            "grid lines, or the group lists of the grid file); allowed for F 237: the groups with faces (%s)\n",
-            g, FSets.GroupDischargeInput[g], withFaces.empty() ? "none" : withFaces.c_str());
+            "grid lines, or the group lists of the grid file); allowed for F 237: the groups with faces (%s)\n%s",
+            g, FSets.GroupDischargeInput[g], withFaces.empty() ? "none" : withFaces.c_str(), boxes.c_str());
   }
 }
 

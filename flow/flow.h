@@ -238,6 +238,15 @@ void limitPressureToReference();
 // that keeps growing past 5e8 is flushed up to F 219 times instead.
 int checkConvergence(int innerIter);
 
+// Block mode (F 308) runs each of K 1's outer iterations in every process,
+// so that the chain's exchanges stay in step. True, in a steady run, once
+// the largest residual of every process of the chain is below the round-off
+// level of kBlockRoundOffResidual: the remaining iterations would change
+// nothing, and every process leaves the loop at the same iteration. A
+// collective call in a chain: every process calls it at the same point.
+inline constexpr double kBlockRoundOffResidual = 1e-12;
+bool blockModeAtRoundOff(double largest);
+
 // With F 293 = 1, appends the residuals of the outer iteration just ended to
 // `vexlin`: one line for every outer iteration, reported in the log or not.
 void appendResidualFileLine();

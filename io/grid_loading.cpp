@@ -763,6 +763,14 @@ int ReadUnstructure() {
     const int error = errno;
     setStatus("have not read '%s' file", name);
     logWrite("Error: can not open '%s' file (%s)\n", name, std::strerror(error));
+    // Block mode names the grid file after the block: a folder of one grid
+    // holds it under the plain name.
+    struct stat plain;
+    if (MpiBlock >= 1 && KoosurfFlag != 1)
+      logWrite("F 308 (block mode) makes process %d read the grid of its block %d from '%s'%s\n", MpiRank + 1,
+               MpiBlock, name,
+               stat("unstruc", &plain) == 0 ? "; this folder holds 'unstruc', a grid of one block: leave out F 308 to read it"
+                                     : "");
     return 1;
   }
   if (const int result = readUnstrucFile(f, name); result < 0) return result;

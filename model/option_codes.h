@@ -563,6 +563,13 @@ inline constexpr int kWallLawSwitchOn = 1;
 
 // F 15: the wall law; 0 rough, 5 smooth, 8 transitional.
 enum WallLawCode : int { kWallLawRough = 0, kWallLawSmooth = 5, kWallLawTransitional = 8 };
+// The codes the wall functions have a law for: the rough law and its
+// branches 11 and 19, the smooth law, the transitional law and its branch 9.
+// Any other code of F 15 would leave the walls without friction.
+inline bool hasWallLaw(int code) {
+  return code == kWallLawRough || code == 11 || code == 19 || code == kWallLawSmooth || code == kWallLawTransitional ||
+         code == 9;
+}
 
 // F 51, F 80: 1 adds the Coriolis source.
 inline constexpr int kCoriolisOn = 1;

@@ -48,6 +48,24 @@ SAND_Q, SAND_LIMIT = 6.0, 1e-3
 SAND_COLUMN_AREA = 5.0 * 2.0
 
 
+# A uniform reach for the sand's reference concentration: 100 m x 30 m x
+# 1 m, 20 x 5 columns of 6 layers, 30 m3/s of clean water over a bed of
+# 0.3 mm sand (roughness 0.01 m, the critical Shields parameter fixed at
+# 0.05, an active layer of 0.2 m so that pick-up is not limited), 3 steps of
+# 10 s. Its bottom cells in the middle of the reach hold van Rijn's
+# reference concentration at their centres for the bed shear of the log
+# law that carries 1 m/s at its depth.
+REACH_GEOMETRY = ["100", "30", "1", "20", "5", "6", "30"]
+REACH_Q, REACH_WIDTH, REACH_COLUMN_AREA = 30.0, 30.0, 5.0 * 6.0
+REACH = ["S 1 0.0003 0.04", "F 11 2.65 0.05", "F 16 0.01", "F 37 2", "M 1 1 0", "F 41 1", "F 106 0.2",
+         "F 33 10 100", "F 4 0 100 0", "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 2 US",
+         "F 329 1 1 0 0 1 1 1", "K 1 3"]
+# The bottom cells' concentration against the reference: the flow still
+# develops along the middle of the reach (its bed shear rises 7 % there),
+# 1.5 times that in the concentration.
+REACH_LIMIT = 0.2
+
+
 # The channel's chain writes its grids (letter H), so that a value that builds
 # other cells (F 87, F 137, G 13) is compared cell by cell at their places.
 CHAIN = ["K 1 600 50000", "K 4 1 1 1 200 1 1", "F 2 UWMH", "F 308 1"]
@@ -213,8 +231,8 @@ LISTED_LINES = {"F 236": [("slope", line, "in combination") for line in
 # in two sharing column 6.
 QUALITY_CHAIN = [line.replace("F 2 URWME", "F 2 UWMEH") for line in QUALITY] + ["F 308 1", "K 4 1 1 1 200 1 1"]
 CHAINS = ("chain", "floodchain", "sandchain", "qualitychain")
-CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "quality", "qualitychain",
-         "block", "slope") + tuple(WAVES)
+CASES = ("channel", "chain", "flood", "floodchain", "sand1", "sand2", "sandchain", "reach", "quality",
+         "qualitychain", "block", "slope") + tuple(WAVES)
 
 
 CONTINUED_LIMIT, CONTINUED_WATER = 1e-5, 1e-6
@@ -296,6 +314,8 @@ def prepare(case, directory, line, steps=None):
             f.write(printf)
     elif case == "quality":
         make_channel(directory, ["--flat"], QUALITY_GEOMETRY, QUALITY)
+    elif case == "reach":
+        make_channel(directory, ["--flat"], REACH_GEOMETRY, REACH)
     elif case == "block":
         make_channel(directory, ["--flat"], ["4", "4", "10", "4", "4", "10", "1"], BLOCK)
     elif case == "slope":

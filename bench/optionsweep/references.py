@@ -18,7 +18,8 @@ from window_wave import water as cells_water, largest_spread_at_a_place, read_gr
 
 from .cases import (CHANNEL_DEPTH, CHANNEL_SLOPE_LIMIT, CHANNEL_Q, CHANNEL_STRICKLER, CHANNEL_WIDTH, FLOOD_BEYOND_LIMIT,
                     FLOOD_DEPTH, FLOOD_FLOW, FLOOD_LEVEL_LIMIT, FLOOD_RISE, FLOOD_WIDTH, SAND_LIMIT, SAND_Q, QUALITY_DT, QUALITY_LIMIT, QUALITY_PASSES, QUALITY_Q, QUALITY_RATE, QUALITY_START, QUALITY_TRACER,
-                    QUALITY_WARM, SAND_COLUMN_AREA, SAND_SECOND_OFFSET, SLOPE_RISE, WAVES, WAVE_LIMIT)
+                    QUALITY_WARM, REACH_COLUMN_AREA, REACH_LIMIT, REACH_Q, REACH_WIDTH, SAND_COLUMN_AREA, SAND_SECOND_OFFSET, SLOPE_RISE,
+                    WAVES, WAVE_LIMIT)
 from . import compare_split
 from .files import cell_values, hex_volume, is_mark, last_values, read_result, read_vtk
 
@@ -29,6 +30,7 @@ SMOOTH_WALL_LAWS = (5, 8)
 # The chain's components against one process's (the case as it is: 1.2e-5).
 CHAIN_COMPONENT_LIMIT = 1e-4
 WATER_DENSITY = 1000.0
+KARMAN = 0.4
 
 
 # ---- Formulas -------------------------------------------------------------------
@@ -72,6 +74,29 @@ def sand_defect(inflow, outflow, suspended, bed):
     """The sand (kg) that the balance cannot place: what entered, less what
     left, less the gain in suspension and the gain of the bed."""
     return inflow - outflow - suspended - bed
+
+
+def log_law_bed_shear(velocity, depth, roughness):
+    """The bed shear (Pa) of a flow of depth-averaged `velocity` over a
+    rough bed of roughness height ks: the logarithmic profile
+    u = (u* / kappa) ln(30 z / ks) averaged over the depth gives
+    u* = kappa U / (ln(30 h / ks) - 1), and the shear is rho u*^2."""
+    friction_velocity = KARMAN * velocity / (math.log(30 * depth / roughness) - 1)
+    return WATER_DENSITY * friction_velocity ** 2
+
+
+def reference_concentration(diameter, shear, shields, level, density=2.65):
+    """Van Rijn's (1984) reference concentration (volume fraction) at
+    `level` metres above the bed: 0.015 d T^1.5 / (a D*^0.3), T the excess
+    of the bed shear over the critical one (Shields parameter `shields`)
+    relative to it, D* = d ((s - 1) g / nu^2)^(1/3) with nu 1e-6 m2/s; 0
+    below the critical shear."""
+    critical = shields * (density - 1) * WATER_DENSITY * GRAVITY * diameter
+    stage = (shear - critical) / critical
+    if stage <= 0:
+        return 0.0
+    grain = diameter * ((density - 1) * GRAVITY / 1e-12) ** (1 / 3)
+    return 0.015 * diameter * stage ** 1.5 / (level * grain ** 0.3)
 
 
 def stored_gain(volumes, values, base):
@@ -223,6 +248,49 @@ def sand_balance(log, control, kg_per_m3, grid_volume, fails):
     figure = f"in {inflow:.2f} kg, out {outflow:.2f}, suspended {suspended:.2f}, bed {bed:.2f}: {defect:+.3f} kg"
     if abs(defect) > SAND_LIMIT * max(abs(inflow), abs(outflow), abs(suspended), abs(bed)) + 0.01:
         fails.append(f"sand in less out, suspended and bed: {defect:+.3f} kg unplaced")
+    return figure
+
+
+def reach_concentration(directory, control, fails):
+    """The uniform reach's bottom cells in the middle of its length and
+    breadth against van Rijn's reference concentration at their centres,
+    for the bed shear of the logarithmic profile over the bed's roughness
+    (F 16) that carries the reach's discharge at its depth."""
+    diameter = float((last_values(control, "S 1") or ["0.0003"])[0])
+    density, shields = (float(v) for v in (last_values(control, "F 11") or ["2.65", "-0.047"])[:2])
+    roughness = float((last_values(control, "F 16") or ["-2"])[0])
+    if shields <= 0:
+        return f"not held: F 11's critical Shields parameter {shields:g} asks for the program's own curve"
+    if roughness <= 0:
+        return f"not held: F 16 {roughness:g} gives no roughness height"
+    try:
+        columns = columns_of(os.path.join(directory, "ParaView3U.vtk"))
+        with open(os.path.join(directory, "con2res.new")) as f:
+            concentration = [[float(v) for v in r.split()] for r in f.read().split("\n")[1:]
+                             if r.strip() and not is_mark(r)]
+        ys = sorted({y for _, y in columns})
+        middle_y = ys[len(ys) // 2]
+        depths, bottoms = [], []
+        for (x, y), cells in columns.items():
+            if y == middle_y and 30 <= x <= 80:
+                depths.append(sum(v for _, v, _ in cells) / REACH_COLUMN_AREA)
+                lowest = min(cells)
+                bottoms.append((lowest[1] / (2 * REACH_COLUMN_AREA), concentration[lowest[2]][1]))
+        depth = sum(depths) / len(depths)
+        level = sum(a for a, _ in bottoms) / len(bottoms)
+        held = sum(c for _, c in bottoms) / len(bottoms)
+    except (ValueError, IndexError, OSError, ZeroDivisionError) as e:
+        fails.append(f"reference concentration not measured ({e})")
+        return "not measured"
+    shear = log_law_bed_shear(REACH_Q / (REACH_WIDTH * depth), depth, roughness)
+    due = reference_concentration(diameter, shear, shields, level, density)
+    if due <= 0:
+        return f"not held: the bed shear {shear:.3g} Pa moves no sand"
+    error = (held - due) / due
+    figure = f"bed concentration {held:.4g} of {due:.4g} ({100 * error:+.0f} %) at {level:.3f} m, shear {shear:.3g} Pa"
+    if abs(error) > REACH_LIMIT:
+        fails.append(f"the bottom cells' concentration {held:.4g} against van Rijn's reference concentration "
+                     f"{due:.4g} for the log law's bed shear {shear:.3g} Pa")
     return figure
 
 

@@ -19,7 +19,7 @@ from .cases import (CHAINS, CHAIN_LIMIT, CHAIN_LIMIT_WIDE, CHAIN_WIDE_SETS, CONT
 from .files import (cell_values, compres_values, largest_field_difference, largest_field_difference_of,
                     largest_step_residual, nonfinite_files, read_koordina, read_log, read_result, read_vtk, vtk_volume)
 from .references import (bed_density, booked_bed_volume, chain_bed, chain_components, channel_levels, elastic_block, flood_wave,
-                         grid_bed_volume, quality_balance, sand_balance, slope_safety, wave_water)
+                         grid_bed_volume, quality_balance, reach_concentration, sand_balance, slope_safety, wave_water)
 from .verdicts import Signalled, check_ends
 
 
@@ -451,6 +451,8 @@ def run_case(engine, work, number, case, line, label, timeout, starts):
         except (ValueError, IndexError, OSError) as e:
             row["bed"] = "not measured"
             fails.append(f"bed not measured ({e})")
+    if case == "reach" and normal:
+        row["bed"] = reach_concentration(directory, control, fails)
     if case == "quality" and normal:
         row["water"] = quality_balance(directory, starts[case], line, fails)
         if not line.startswith(("K 1 ", "F 2 ")):

@@ -17,9 +17,10 @@ class Signalled(int):
 # A log with one of these lines has begun computing: a stop after it is a
 # stop during the run, not a refusal of what was read. (The fast flow
 # solver writes no iteration line before a stop at its first outer
-# iteration, whose message names it.)
+# iteration, whose message names it, nor the components' transport before
+# its first step ends: a component that runs away names its time.)
 COMPUTING = re.compile(r"^(Iter: \d+|Transient computation|Time: |Water account |\s*\*+ In morphology)"
-                       r"|\bat outer iteration \d+|\bat time step \d+", re.M | re.I)
+                       r"|\bat outer iteration \d+|\bat time step \d+|\bat time [0-9.eE+-]+ s\b", re.M | re.I)
 
 
 def computing_began(log):

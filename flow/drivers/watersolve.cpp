@@ -214,7 +214,8 @@ void watersolve() {
 
   const int outerIterations = startFlowSolution(false);
 
-  for (int j = 1; j <= outerIterations; ++j) {
+  bool atRoundOff = false;
+  for (int j = 1; j <= outerIterations && !atRoundOff; ++j) {
     beginOuterIteration(j);
     int done = 0;
     for (int f = 1; f <= FSets.InnerIterMax; ++f) {
@@ -241,6 +242,14 @@ void watersolve() {
       }
       updateSurfaceAtReferenceCell(largest, HeldMove::Uncounted);
       if (isTransient() && FSets.TransientConvergence > largest && MpiBlock == 0) break;
+      if (blockModeAtRoundOff(LargestResidual)) {
+        logWrite("Block mode: the largest residual of every block is below %g at outer iteration %d: the %d "
+                 "iterations of K 1 left would change nothing, and the blocks end together\n",
+                 kBlockRoundOffResidual, Iter, outerIterations - j);
+        atRoundOff = true;
+        done = f;
+        break;
+      }
     }
     // The kinematic surface gathers the flow of the last inner iteration,
     // also when the iterations of a time step converged before the last.

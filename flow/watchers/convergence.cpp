@@ -2,6 +2,8 @@
 // log after each inner iteration, and the decision to go on, stop as
 // converged, flush a solution that runs away, or stop on divergence, on lost
 // continuity or for debugging.
+#include <mpi.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -296,6 +298,17 @@ int endUncorrectedSurface() {
 }
 
 }  // namespace
+
+bool blockModeAtRoundOff(double largest) {
+  if (MpiBlock == 0 || isTransient()) return false;
+  // A residual that is no number, or a steady surface still moving, counts
+  // as far from round-off.
+  const bool surfaceUnsettled = steadySurfaceStillMoving(true) || steadySurfaceDisagrees(true);
+  double chainLargest = std::isnan(largest) || surfaceUnsettled ? 1e300 : largest;
+  if (NoProcesses > 1 && !mpiFinished())
+    MPI_Allreduce(MPI_IN_PLACE, &chainLargest, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return chainLargest < kBlockRoundOffResidual;
+}
 
 int checkConvergence(int innerIter) {
   // The largest residual and its equation; a residual that is not a number

@@ -154,7 +154,18 @@ const RunRefusal runRefusals[] = {
          " N 0 1 0.3\n\n"},
     {"no_sediment_sizes", "G 1 300 300 11 0\n", {}, -4,
      Allocated + "Error, N - data sets : Sum of fractions = 0.000000e+00\nNumber of N data sets read: 0\n" + NFractionRule +
-         " none (G 1 gives no sediment size)\n\n"},
+         " none (G 1's fourth value, or F 79's second, gives no sediment size)\n\n"},
+    // Refused before computing, not when the flow or the sediment starts.
+    {"multi_level_flow_with_multigrid", "F 152 4\nF 168 3\nF 2 US\n", {}, -1,
+     Threads0 +
+         "Error in control file: F 152 4 (the multi-level flow solution) cannot be combined with F 168 3 "
+         "(multigrid levels of the equation solvers): both build grid levels on the same level links, and the "
+         "coarse flow levels would carry no flow. Use F 168 0 with F 152, or F 152 0\n"},
+    {"kept_layers_without_restart", "F 306 1\nF 37 2\nF 64 2\nF 2 US\n", {}, -1,
+     Threads0 +
+         "Error for F 306 in control: F 306 1 keeps the bed layers that letter R reads from bedres, and F 2 (US) "
+         "has no letter R: the sediment run (F 37 2) would start with no bed layers. Give F 306 0 to take the "
+         "layers from the N data sets or a fracres file, or letter R to continue from bedres\n"},
     {"too_many_levels", "G 1 300 300 998 1\n", {}, -2, Threads0 + "Error - increase zdistrib array, nz = 1000: the G 1 data set of control gives 998 grid levels (its third number), and a grid holds at most 997\n"},
     {"b_range_reversed", "B 3 10 5 2 8\n", {}, -1,
      Allocated + "Input error for B in control\nLine 1 of control: \"B 3 10 5 2 8\"; allowed for B: kind 0 to 19, "

@@ -319,6 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f52_no_speed", "F 52 0 1 0\n", -1, "Error for F 52 in control"},
         Refused{"f52_directions", "F 52 1 1.5 -0.6\n", -1, "Error for F 52 in control"},
         Refused{"f53_third_value", "F 53 100 100 0 1\n", -1, "Error for F 53 in control"},
+        // Codes inside the range with no wall law would leave the walls frictionless.
+        Refused{"f15_code_without_law", "F 15 20\n", -1, "Error for F 15 in control"},
+        Refused{"f15_code_between_laws", "F 15 3\n", -1, "Error for F 15 in control"},
         Refused{"f58_int_above_one", "F 58 2\n", -1, "Error for F 58 in control"},
         Refused{"f58_fourth_double", "F 58 0 0 0 1 0 0 0 -0.001\n", -1, "Error for F 58 in control"},
         Refused{"f62_two", "F 62 2\n", -1, "Error for F 62 in control"},

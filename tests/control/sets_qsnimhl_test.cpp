@@ -235,6 +235,22 @@ TEST(QDataSetsDeath, HeatExchangeRatesNoWaterBodyHasAreRefused) {
   }
 }
 
+// A source bounded below by the component's own concentration (codes 4,
+// 1004, 2004 with I2 = m) grows it without end: refused with the reason.
+// With I2 another component the record is taken.
+TEST(QDataSetsDeath, SourceBoundedByItsOwnConcentrationIsRefused) {
+  for (const char* line : {"Q 1004 2 2 2 0.5 0.5\n", "Q 4 2 1 2 0.5 0.5\n", "Q 2004 2 0 2 0.5 0.5\n"}) {
+    SCOPED_TRACE(line);
+    CaseDir dir("q-feeds-on-itself");
+    InDir in(dir);
+    EXPECT_EXIT(scan(line, {3}), ::testing::ExitedWithCode(-1 & 0xff), "");
+    EXPECT_NE(dir.read("rezizo.mpi1").find("here component 2 itself: the component would grow"), std::string::npos)
+        << dir.read("rezizo.mpi1");
+  }
+  scan("Q 1004 2 2 1 0.5 0.5\n", {3});
+  EXPECT_EQ(QSets.NoWQProcesses, 1);
+}
+
 TEST(QDataSets, NameOfThirtyNineCharactersFits) {
   std::string name(39, 'n');
   scan("Q 0 1 " + name + "\n", {2});

@@ -134,6 +134,18 @@ const RefusalCase Cases[] = {
      -1,
      {"Error for F 237 in control: discharge group 1 is given 0.5 m3/s but has no faces in the grid,\n",
       "allowed for F 237: the groups with faces (none)\n"}},
+    // A blocked box over the inflow section takes its faces: the refusal names the box.
+    {"group_section_under_a_blocked_box",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "G 13 0 2 4 2 6 2 4\n"); }, -1,
+     {"Error for F 237 in control: discharge group 1 is given 0.5 m3/s but has no faces in the grid,\n",
+      "G 13 blocks 1 box of columns (box 1: i = 2 to 4, j = 2 to 6), where no cells are built: a box over a "
+      "group's section leaves the group no faces\n"}},
+    // Block mode reads the block's own grid file: the plain one is named.
+    {"block_mode_over_a_plain_grid",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 308 1\n"); }, -3,
+     {"Error: can not open 'unstruc.mpi1' file (No such file or directory)\n",
+      "F 308 (block mode) makes process 1 read the grid of its block 1 from 'unstruc.mpi1'; this folder holds "
+      "'unstruc', a grid of one block: leave out F 308 to read it\n"}},
     {"grid_algorithm_without_cells", [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 64 77\n"); }, -1,
      {"Error for F 64 in control: F 64 77 names no grid algorithm, so the grid generator (letter U) would build no "
       "cells. Use one of 0 to 15, 30 to 33, 35 to 38 or 100 to 500"}},

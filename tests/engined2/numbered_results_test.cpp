@@ -73,7 +73,7 @@ TEST(NumberedResults, AChainGivesOneMomentOneNumber) {
   CaseDir dir, second;
   const std::string path = "'" + dir.path().string() + "'";
   makeChannel("--name=unstruc.mpi1 " + path +
-                       " 12 3 1 6 3 4 0.5 'K 1 400 50000' 'K 4 1 1 1 200 1 1' 'F 308 1' 'F 2 UWM' 'P 10 100'");
+                       " 12 3 1 6 3 4 0.5 'K 1 400 50000' 'K 4 1 1 1 200 1 1' 'F 308 1' 'F 2 UWM' 'P 10 40'");
   makeChannel("--name=unstruc.mpi2 --x0=10 '" + second.path().string() + "' 10 3 1 5 3 4 0.5");
   fs::copy_file(second.path() / "unstruc.mpi2", dir.path() / "unstruc.mpi2");
   dir.write("result.mpi1.0001", "an earlier result\n");

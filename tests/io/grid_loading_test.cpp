@@ -251,7 +251,7 @@ TEST_F(GridLoading, ControlDischargesAndBoundaryTypesReplaceOnlyTheGroupsTheyNam
 
 // The reader names the file it could not open and loads nothing; the driver
 // then ends the run (GridLoadingRun below). A process of a chain misses its
-// own file in the same way.
+// own file in the same way, and is told that block mode names it.
 TEST_F(GridLoading, MissingGridFileIsNamedAndNothingIsLoaded) {
   for (const bool chain : {false, true}) {
     prepare(channelFixtureControl() + (chain ? "F 308 0\n" : ""));
@@ -259,7 +259,9 @@ TEST_F(GridLoading, MissingGridFileIsNamedAndNothingIsLoaded) {
     NoCells = NoBedCells = 0;  // as in a fresh process, whatever ran before
     EXPECT_EQ(ReadUnstructure(), 1) << name;
     EXPECT_EQ(StatusText, "have not read '" + name + "' file");
-    EXPECT_EQ(log(), "Error: can not open '" + name + "' file (No such file or directory)\n");
+    EXPECT_EQ(log(), "Error: can not open '" + name + "' file (No such file or directory)\n" +
+                         (chain ? "F 308 (block mode) makes process 1 read the grid of its block 1 from 'unstruc.mpi1'\n"
+                                : ""));
     EXPECT_EQ(NoCells, 0);
     EXPECT_EQ(NoBedCells, 0);
   }

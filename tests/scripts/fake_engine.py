@@ -8,6 +8,8 @@ the environment's QUELM_FAKE says, writing a log as the program does
   refuse       refuses F 36 at reading (status -1, the line and the reason)
   unnamed      stops at reading with status -1 naming no data set
   late         computes, then stops with status -1 naming F 36
+  runaway      stops in its first step, before any iteration line, with a
+               component run away at a time, naming F 36
   segv, abort  prints a warning and kills itself by signal 11, 6
   term         ends with the program's status for a signal, -30
   hang         computes and never ends
@@ -42,6 +44,8 @@ if mode == "refuse":
     stop("Error for F 36 in control\nLine 10 of control: \"F 36 999\"; allowed for F 36: 0 to 200")
 if mode == "unnamed":
     stop("Error reading unstruc file")
+if mode == "runaway":
+    stop("Error: component 2 diverged: its concentration is 2.8e+35 in cell 1 at time 5 s (F 36 5, F 33 5)")
 compute()
 if mode == "late":
     stop("Error: the flow solution diverged at outer iteration 1 (try lower relaxation factors, F 36 5 or K 3)")

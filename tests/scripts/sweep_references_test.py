@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The option sweep's references by hand: Manning-Strickler's discharge and
-normal depth, the channel's slope with and without wind, the long wave of a discharge rise, the sand and heat
+normal depth, the log law's bed shear and van Rijn's reference concentration, the channel's slope with and without wind, the long wave of a discharge rise, the sand and heat
 balances; and the flood wave's and the sand's checks on small files, one
 right and one with the fault they are there to find (levels flattened with
 the water kept, sand lost unbooked).
@@ -38,7 +38,15 @@ class Formulas(unittest.TestCase):
                  ("its slope under wind", ref.channel_slope(1.5, 35.0, 0.0012 * 3848.384)[0], 5.728040e-4 - 3.138336e-4),
                  ("a line's slope", ref.least_squares_slope([0, 1, 2, 3], [5, 3, 1, -1]), -2.0),
                  ("the sand's defect", ref.sand_defect(238.5, 142.41, 522.54, -426.45), 0.0),
-                 ("heat stored", ref.stored_gain([2.0, 3.0], [20.0, 15.0], 15.0), 10.0)]
+                 ("heat stored", ref.stored_gain([2.0, 3.0], [20.0, 15.0], 15.0), 10.0),
+                 # 1 m/s, 1 m deep over ks 0.01 m: u* = 0.4 / (ln 3000 - 1)
+                 # = 0.0570910 m/s.
+                 ("the log law's bed shear", ref.log_law_bed_shear(1.0, 1.0, 0.01), 3.259374),
+                 # 0.3 mm sand, Shields 0.05: critical shear 0.2427975 Pa,
+                 # T = 12.42425, D* = 7.588785 (D*^0.3 = 1.836757), a = 1/12 m.
+                 ("van Rijn's reference concentration",
+                  ref.reference_concentration(3e-4, 3.259374, 0.05, 1 / 12), 1.287500e-3),
+                 ("no sand below the critical shear", ref.reference_concentration(3e-4, 0.2, 0.05, 1 / 12), 0.0)]
         for name, got, hand in cases:
             with self.subTest(name):
                 self.assertAlmostEqual(got, hand, delta=2e-6 * max(1e-3, abs(hand)))

@@ -27,6 +27,7 @@ CASES = [
     ("refuse", "channel", "refused", "allowed for F 36: 0 to 200"),
     ("unnamed", "channel", "stopped at reading with status -1 without naming F 36", "Error reading unstruc"),
     ("late", "channel", "stopped during the run with status -1", "diverged at outer iteration 1"),
+    ("runaway", "channel", "stopped during the run with status -1", "diverged: its concentration"),
     ("unkept", "channel", "water account says the water was not kept", "water not kept"),
     ("segv", "channel", "killed by signal 11", "signal 11"),
     ("abort", "channel", "killed by signal 6", "signal 6"),

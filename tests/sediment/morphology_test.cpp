@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"sediment_block_beyond_the_grid", "US", OneSizeText, "F 37 2\nF 33 5 1\nK 1 1\nF 188 188\n", "",
                     -1, "Error for F 188 in control: the sediment is computed on block 188, and the grid has 1 blocks"},
         RefusalCase{"bootime_not_created", "US", OneSizeText, "F 1 H\nF 37 2\nF 33 5 1\nK 1 1\n", "", -3, ""},
-        RefusalCase{"layers_against_grid", "US", OneSizeText, "F 306 1\nF 41 0.3\nF 37 2\nF 33 5 1\nK 1 1\n", "",
+        RefusalCase{"layers_against_grid", "URS", OneSizeText, "F 306 1\nF 41 0.3\nF 37 2\nF 33 5 1\nK 1 1\n", "",
                     -8, "The sum of the thickness of the bed sediment layers is 0.000000 meters\n"},
         RefusalCase{"fracres_top_layer_thicker", "UOS", OneSizeText, "F 41 0.5\nF 37 2\nF 33 5 1\nK 1 1\n",
                     fracres(0.2), -45, "Error in reading fracres file. Top layer larger then coarsest\n"},
