@@ -75,13 +75,17 @@ bool knowsQ(int code, FILE* values) {
   QSets.ComponentName[1][0] = 0;
   // The heat exchange refuses coefficients of 1 as no water body's rates:
   // it gets typical ones.
-  FILE* heat = code == 1060 ? std::tmpfile() : nullptr;
-  if (heat) std::fputs("2.2e-7 0.6 5 0.99999999999732 2.68e-12 4e-7 ", heat), std::rewind(heat);
+  // Sources bounded below by a second component refuse component 1 itself
+  // there: they get component 2.
+  FILE* own = code == 1060 || code % 1000 == 4 ? std::tmpfile() : nullptr;
+  if (code == 1060) std::fputs("2.2e-7 0.6 5 0.99999999999732 2.68e-12 4e-7 ", own);
+  else if (own) for (int i = 0; i < 20; ++i) std::fputs("2 ", own);
+  if (own) std::rewind(own);
   std::rewind(values);
-  control::ControlStream = heat ? heat : values;
+  control::ControlStream = own ? own : values;
   control::handleQ(code, 1);
   control::ControlStream = nullptr;
-  if (heat) std::fclose(heat);
+  if (own) std::fclose(own);
   return code == 0 ? std::strcmp(QSets.ComponentName[1], "1") == 0 : QSets.NoWQProcesses == 1;
 }
 
