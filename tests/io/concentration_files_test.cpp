@@ -513,9 +513,10 @@ TEST(ConcentrationLetters, ReadAndWrittenByTheRun) {
   ASSERT_EQ(c.size(), 121u);  // and the restart mark
   EXPECT_EQ(c[7], "1.0000000000000000e+00 2.0500000000000000e+01 ");
   const std::vector<std::string> s = lines(dir.read("con2res.new"));
-  ASSERT_EQ(s.size(), 121u);
+  ASSERT_EQ(s.size(), 122u);  // and the restart mark
   EXPECT_EQ(s[0], "120 1");
   EXPECT_EQ(s[120], "1.200000e-01 1.200000e-01 ");
+  EXPECT_EQ(s[121].rfind("restart mark: ", 0), 0u);
 }
 
 // With P 9 the flow solver writes compres every P 9 iterations, under the
