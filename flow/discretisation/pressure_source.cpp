@@ -277,12 +277,12 @@ void centralDifferencesAcrossJoins(int first, int last, int scheme, bool hydrost
 
 void addPressureGradientSource(int first, int last) { addPressureGradientSource(first, last, FSets.PressureGradientScheme); }
 
-void addPressureGradientSource(int first, int last, int scheme) {
-  if (scheme == kPressureGradientWeighted || scheme < kGradientFirstOrder) return;
-  // Where the pressure holds its hydrostatic part, the horizontal forces
-  // take the differences of the piezometric pressure in every scheme.
-  const bool hydrostaticPart = horizontalFromPiezometric(Equation);
-  double (*const x)(int) = hydrostaticPart ? piezometric : pressure;
+namespace {
+
+// The pressure forces of cells first..last, the value of the differences
+// given as a type so that it is inlined in the loop over the cells.
+template <class Value>
+void addPressureForces(int first, int last, int scheme, bool hydrostaticPart, Value x) {
   for (int c = first; c <= last; ++c) {
     const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c], b = Ccellb[c], t = Ccellt[c];
     Differences d;
@@ -328,6 +328,19 @@ void addPressureGradientSource(int first, int last, int scheme) {
     }
     Csource[c] -= force(Equation, c, d) * (Equation == 3 ? 1.0 : surfaceStorageForceFactor(c));
   }
+}
+
+}  // namespace
+
+void addPressureGradientSource(int first, int last, int scheme) {
+  if (scheme == kPressureGradientWeighted || scheme < kGradientFirstOrder) return;
+  // Where the pressure holds its hydrostatic part, the horizontal forces
+  // take the differences of the piezometric pressure in every scheme.
+  const bool hydrostaticPart = horizontalFromPiezometric(Equation);
+  if (hydrostaticPart)
+    addPressureForces(first, last, scheme, hydrostaticPart, [](int i) { return piezometric(i); });
+  else
+    addPressureForces(first, last, scheme, hydrostaticPart, [](int i) { return pressure(i); });
   centralDifferencesAcrossJoins(first, last, scheme, hydrostaticPart);
 }
 
