@@ -579,7 +579,9 @@ class WedgeShapes {
   }
 
  private:
-  void find() {
+  // Kept out of line: the test above runs for every bed cell of every call
+  // and stays small without it.
+  [[gnu::noinline, gnu::cold]] void find() {
     const std::lock_guard<std::mutex> lock(mutex_);
     const long now = geometryStamp();
     if (stamp_.load(std::memory_order_relaxed) == now) return;
