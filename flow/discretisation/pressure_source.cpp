@@ -283,6 +283,7 @@ namespace {
 // given as a type so that it is inlined in the loop over the cells.
 template <class Value>
 void addPressureForces(int first, int last, int scheme, bool hydrostaticPart, Value x) {
+  const bool storage = surfaceStorageForceFactorsVary();
   for (int c = first; c <= last; ++c) {
     const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c], b = Ccellb[c], t = Ccellt[c];
     Differences d;
@@ -326,7 +327,7 @@ void addPressureForces(int first, int last, int scheme, bool hydrostaticPart, Va
         d = lowFaceDifferences(hydrostaticPart, c, scheme >= kPressureGradientBedNeighbours);
         break;
     }
-    Csource[c] -= force(Equation, c, d) * (Equation == 3 ? 1.0 : surfaceStorageForceFactor(c));
+    Csource[c] -= force(Equation, c, d) * (Equation == 3 || !storage ? 1.0 : surfaceStorageForceFactor(c));
   }
 }
 
