@@ -35,9 +35,10 @@ bool horizontalFromPiezometric(int equation) {
 }
 
 // The difference of x across c from its minus neighbour m to its plus
-// neighbour p (0 = none): central with both, one-sided with one.
+// neighbour p (0 = none): central with both, one-sided with one. Inlined:
+// it runs three times for every cell of every momentum equation.
 template <class Value>
-double firstOrder(Value x, int c, int m, int p) {
+[[gnu::always_inline]] inline double firstOrder(Value x, int c, int m, int p) {
   if (m > 0 && p > 0) return 0.5 * (x(p) - x(m));
   if (p > 0) return x(p) - x(c);
   if (m > 0) return x(c) - x(m);
