@@ -93,8 +93,9 @@ double strainRate(int c, int form) {
 
 // Production of k in cell c (kg/s times k units): the eddy viscosity times
 // the squared strain rate times the volume, by ProductionForm (F 272); 0 in
-// a wall cell and for forms other than 0 and 1.
-double production(int c, int form, StrainRate strain = StrainRate::Compute) {
+// a wall cell and for forms other than 0 and 1. Inlined in the loops over
+// the cells.
+[[gnu::always_inline]] inline double production(int c, int form, StrainRate strain = StrainRate::Compute) {
   if ((form != 0 && form != 1) || isWallCell(c) || !(Cvol[c] > 0)) return 0;
   double rate;
   if (strain == StrainRate::Reuse) {
