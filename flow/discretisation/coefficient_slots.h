@@ -46,20 +46,39 @@ inline double diffusivityFactor() {
   return 1.0;
 }
 
+// The options the diffusion conductance reads. A loop over the surfaces
+// reads them once: its stores to the coefficient arrays would otherwise
+// make every surface load them again.
+struct DiffusionOptions {
+  bool constantViscosity;  // F 90 constant face viscosities
+  double constVert, constHoriz;
+  bool minimumVertical;  // the vertical diffusivity held at MinGamma
+  double minGamma;
+};
+
+inline DiffusionOptions diffusionOptions() {
+  return {FSets.TurbulenceModel == kConstantFaceViscosity, FSets.ConstViscVert, FSets.ConstViscHoriz,
+          FSets.TurbDensFlag == kStratificationMinimumVertical, FSets.MinGamma};
+}
+
 // Diffusion conductance Fareas G g f of the inner surface s between p and q,
-// with the face diffusivity G (at least MinGamma) returned in `gamma`.
-inline double diffusion(int s, int p, int q, double factor, double& gamma) {
+// with the face diffusivity G (at least MinGamma) returned in `gamma`;
+// `vertical` is bedOrTop(s).
+inline double diffusion(int s, int p, int q, double factor, double& gamma, bool vertical, const DiffusionOptions& o) {
   const double g = 1 / (Fdist1[s] + Fdist2[s] + 1e-20);
-  const bool vertical = bedOrTop(s);
-  if (FSets.TurbulenceModel == kConstantFaceViscosity) {
-    gamma = vertical ? FSets.ConstViscVert : FSets.ConstViscHoriz;
+  if (o.constantViscosity) {
+    gamma = vertical ? o.constVert : o.constHoriz;
   } else {
     const Vec1<double>& cell = vertical ? CgammaVert : Cgamma;
     gamma = (cell[p] * Fdist2[s] + Fdist1[s] * cell[q]) * g;
   }
-  if (FSets.TurbDensFlag == kStratificationMinimumVertical && vertical) gamma = FSets.MinGamma;
-  if (gamma <= FSets.MinGamma) gamma = FSets.MinGamma;
+  if (o.minimumVertical && vertical) gamma = o.minGamma;
+  if (gamma <= o.minGamma) gamma = o.minGamma;
   return Fareas[s] * gamma * g * factor;
+}
+
+inline double diffusion(int s, int p, int q, double factor, double& gamma) {
+  return diffusion(s, p, q, factor, gamma, bedOrTop(s), diffusionOptions());
 }
 
 inline bool dampingOn(int s) { return stratificationDampingOn() && FSets.BuoyancyFactor > 0 && bedOrTop(s); }

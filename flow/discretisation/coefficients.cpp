@@ -34,17 +34,22 @@ namespace {
 // Power-law branch: diffusion, reduced by the Peclet number on bed/top
 // surfaces, plus upwind convection into the cell that the flux enters.
 void powerLawSurfaces(int first, int last, double factor) {
+  const coefficients::DiffusionOptions options = coefficients::diffusionOptions();
+  const double factorVert = FSets.DiffFactorVert, factorHoriz = FSets.DiffFactorHoriz;
+  const bool damping = stratificationDampingOn() && FSets.BuoyancyFactor > 0;
+  const bool friction = sideFrictionOn();
   for (int s = first; s <= last; ++s) {
     const int p = Fcell1[s], q = Fcell2[s];
     const double f = Fflux[s];
     double d = 0;
     if (p != 0 && q != 0) {
       double gamma;
-      d = diffusion(s, p, q, factor, gamma);
-      double phi = bedOrTop(s) ? FSets.DiffFactorVert * powerLawFactor(f, d) : FSets.DiffFactorHoriz;
-      if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
+      const bool vertical = bedOrTop(s);
+      d = diffusion(s, p, q, factor, gamma, vertical, options);
+      double phi = vertical ? factorVert * powerLawFactor(f, d) : factorHoriz;
+      if (damping && vertical) phi *= computeStratificationDamping(s, p, q);
       d *= phi;
-      if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
+      if (friction) d += computeSurfaceFriction(s, p, q);
     }
     if (p != 0) setSlot(p, Ftype1[s], d + std::max(-f, 0.0));
     if (q != 0) setSlot(q, Ftype2[s], d + std::max(f, 0.0));

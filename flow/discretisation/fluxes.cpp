@@ -153,7 +153,10 @@ double pressureTerm(const Variant& v, int s, int p, int q, double wP, double wQ,
 }
 
 // Main pass over first..last.
-void mainPass(const Variant& v, int first, int last) {
+void mainPass(const Variant& variant, int first, int last) {
+  // A copy of its own: the flux stores cannot touch it, so its choices stay
+  // in registers instead of being loaded again for every surface.
+  const Variant v = variant;
   // Old-time velocities exist only in transient runs.
   const bool timeAverage = v.timeWeighting && FSets.TimeWeight > 1e-8 && U_old.allocated();
   for (int s = first; s <= last; ++s) {

@@ -35,9 +35,10 @@ bool horizontalFromPiezometric(int equation) {
 }
 
 // The difference of x across c from its minus neighbour m to its plus
-// neighbour p (0 = none): central with both, one-sided with one.
+// neighbour p (0 = none): central with both, one-sided with one. Inlined:
+// it runs three times for every cell of every momentum equation.
 template <class Value>
-double firstOrder(Value x, int c, int m, int p) {
+[[gnu::always_inline]] inline double firstOrder(Value x, int c, int m, int p) {
   if (m > 0 && p > 0) return 0.5 * (x(p) - x(m));
   if (p > 0) return x(p) - x(c);
   if (m > 0) return x(c) - x(m);
@@ -277,12 +278,13 @@ void centralDifferencesAcrossJoins(int first, int last, int scheme, bool hydrost
 
 void addPressureGradientSource(int first, int last) { addPressureGradientSource(first, last, FSets.PressureGradientScheme); }
 
-void addPressureGradientSource(int first, int last, int scheme) {
-  if (scheme == kPressureGradientWeighted || scheme < kGradientFirstOrder) return;
-  // Where the pressure holds its hydrostatic part, the horizontal forces
-  // take the differences of the piezometric pressure in every scheme.
-  const bool hydrostaticPart = horizontalFromPiezometric(Equation);
-  double (*const x)(int) = hydrostaticPart ? piezometric : pressure;
+namespace {
+
+// The pressure forces of cells first..last, the value of the differences
+// given as a type so that it is inlined in the loop over the cells.
+template <class Value>
+void addPressureForces(int first, int last, int scheme, bool hydrostaticPart, Value x) {
+  const bool storage = surfaceStorageForceFactorsVary();
   for (int c = first; c <= last; ++c) {
     const int w = Ccellw[c], e = Ccelle[c], s = Ccells[c], n = Ccelln[c], b = Ccellb[c], t = Ccellt[c];
     Differences d;
@@ -326,8 +328,21 @@ void addPressureGradientSource(int first, int last, int scheme) {
         d = lowFaceDifferences(hydrostaticPart, c, scheme >= kPressureGradientBedNeighbours);
         break;
     }
-    Csource[c] -= force(Equation, c, d) * (Equation == 3 ? 1.0 : surfaceStorageForceFactor(c));
+    Csource[c] -= force(Equation, c, d) * (Equation == 3 || !storage ? 1.0 : surfaceStorageForceFactor(c));
   }
+}
+
+}  // namespace
+
+void addPressureGradientSource(int first, int last, int scheme) {
+  if (scheme == kPressureGradientWeighted || scheme < kGradientFirstOrder) return;
+  // Where the pressure holds its hydrostatic part, the horizontal forces
+  // take the differences of the piezometric pressure in every scheme.
+  const bool hydrostaticPart = horizontalFromPiezometric(Equation);
+  if (hydrostaticPart)
+    addPressureForces(first, last, scheme, hydrostaticPart, [](int i) { return piezometric(i); });
+  else
+    addPressureForces(first, last, scheme, hydrostaticPart, [](int i) { return pressure(i); });
   centralDifferencesAcrossJoins(first, last, scheme, hydrostaticPart);
 }
 

@@ -133,8 +133,10 @@ bool continuesSedimentSteps() { return SedimentFlag != 0 && transientSediment() 
 
 double storedDepthRatio(double depth, double rise) { return depth > 0 ? std::max(depth + rise, 0.0) / depth : 1.0; }
 
+bool surfaceStorageForceFactorsVary() { return surfaceStorageInPressureCorrection() && remembered && Time == startTime; }
+
 double surfaceStorageForceFactor(int c) {
-  if (!isCell(c) || !surfaceStorageInPressureCorrection() || !remembered || Time != startTime) return 1;
+  if (!isCell(c) || !surfaceStorageForceFactorsVary()) return 1;
   const int top = topCellOf(c);
   const int bed = columnOf(top);
   if (!bed) return 1;

@@ -77,6 +77,10 @@ double storedDepthRatio(double depth, double rise);
 // correction carries no storage or before it has remembered the start.
 double surfaceStorageForceFactor(int c);
 
+// False when surfaceStorageForceFactor is 1 for every cell, so that a loop
+// over the cells may skip it.
+bool surfaceStorageForceFactorsVary();
+
 // The storage coefficient on the centre of the pressure correction of cell
 // c: that of its column for a top cell, 0 for any other cell or when the
 // correction carries no storage.

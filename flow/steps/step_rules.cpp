@@ -55,6 +55,11 @@ void addNeighbourSum(int c, bool listsOnce) {
 }  // namespace
 
 void addNeighbourSum(int first, int last, bool listsOnce) {
+  if (!secondOrder(Equation) && !multiNeighbourGrid()) {
+    // The plain seven-point form, its tests taken once for the range.
+    for (int c = first; c <= last; ++c) Cap[c] += Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+    return;
+  }
   for (int c = first; c <= last; ++c) addNeighbourSum(c, listsOnce);
 }
 

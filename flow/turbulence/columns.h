@@ -25,15 +25,13 @@ void walkPiece(int start, int first, int last, Visit visit) {
   for (int x = start, n = 0; inRange(x, first, last) && n <= last - first; x = Ccellt[x], ++n) visit(x);
 }
 
-// True when any of the six surfaces of c is a wall face.
-inline bool isWallCell(int c) {
-  for (const Vec1<int>* side : {&Csurfe, &Csurfw, &Csurfs, &Csurfn, &Csurft, &Csurfb}) {
-    const int f = (*side)[c];
-    if (f > 0 && Fflagflow[f] == -1) return true;
-  }
-  return false;
-}
-
 inline bool isWallFace(int f) { return f > 0 && Fflagflow[f] == -1; }
+
+// True when any of the six surfaces of c is a wall face. Written out side
+// by side: it runs for every cell of every equation.
+inline bool isWallCell(int c) {
+  return isWallFace(Csurfe[c]) || isWallFace(Csurfw[c]) || isWallFace(Csurfs[c]) || isWallFace(Csurfn[c]) ||
+         isWallFace(Csurft[c]) || isWallFace(Csurfb[c]);
+}
 
 }  // namespace quelm::turbulence

@@ -21,8 +21,9 @@ bool noTransportedTurbulence() { return !turbulenceProductionWritten(FSets.Turbu
 // Value at the plus face minus value at the minus face of cell c, each face
 // value interpolated linearly by distance between the cell and its
 // neighbour on that side; a missing neighbour makes the face value the
-// cell's own.
-double difference(const Vec1<double>& phi, int c, int plus, int minus, const Vec1<double>& d) {
+// cell's own. Inlined: it runs six times for every cell whose production
+// is formed.
+[[gnu::always_inline]] inline double difference(const Vec1<double>& phi, int c, int plus, int minus, const Vec1<double>& d) {
   const int p = plus > 0 ? plus : c;
   const int m = minus > 0 ? minus : c;
   return faceDifference(phi[c], d[c], phi[p], d[p], phi[m], d[m]);
@@ -92,8 +93,9 @@ double strainRate(int c, int form) {
 
 // Production of k in cell c (kg/s times k units): the eddy viscosity times
 // the squared strain rate times the volume, by ProductionForm (F 272); 0 in
-// a wall cell and for forms other than 0 and 1.
-double production(int c, int form, StrainRate strain = StrainRate::Compute) {
+// a wall cell and for forms other than 0 and 1. Inlined in the loops over
+// the cells.
+[[gnu::always_inline]] inline double production(int c, int form, StrainRate strain = StrainRate::Compute) {
   if ((form != 0 && form != 1) || isWallCell(c) || !(Cvol[c] > 0)) return 0;
   double rate;
   if (strain == StrainRate::Reuse) {

@@ -276,25 +276,24 @@ void addWallMember(int c, int face, bool sideWall, double a) {
   Csource[c] += a * un * ne;
 }
 
-void momentumMembers(int first, int last, const Constants& k) {
-  const Side order[6] = {East, West, South, North, Top, Bottom};
-  for (int c = first; c <= last; ++c) {
-    // Each cell adds only its own members: the cell above a wedge bed cell
-    // takes its share of the pair's bed friction here, through the bed
-    // cell's bottom face.
-    const int below = isCell(Ccellb[c]) ? Ccellb[c] : 0;
-    if (below && layerPartnerAbove(below) == c)
-      addWallMember(c, Csurfb[below], false, layerFrictionShare(below, c, k, false));
-    if (!isWallCell(c)) continue;
-    const CellState st = cellState(c, k);
-    for (Side side : order) {
-      const int face = faceArray(side)[c];
-      if (!isWallFace(face)) continue;
-      const int above = side == Bottom ? layerPartnerAbove(c) : 0;
-      const double a = above ? layerFrictionShare(c, above, k, true)
-                             : momentumCoefficient(st, side, face, k, halfExtent(side)[c]);
-      addWallMember(c, face, side <= North, a);
-    }
+// The momentum members of cell c; `wall` tells whether it is a wall cell.
+void momentumMembersOfCell(int c, bool wall, const Constants& k) {
+  static constexpr Side order[6] = {East, West, South, North, Top, Bottom};
+  // Each cell adds only its own members: the cell above a wedge bed cell
+  // takes its share of the pair's bed friction here, through the bed
+  // cell's bottom face.
+  const int below = isCell(Ccellb[c]) ? Ccellb[c] : 0;
+  if (below && layerPartnerAbove(below) == c)
+    addWallMember(c, Csurfb[below], false, layerFrictionShare(below, c, k, false));
+  if (!wall) return;
+  const CellState st = cellState(c, k);
+  for (Side side : order) {
+    const int face = faceArray(side)[c];
+    if (!isWallFace(face)) continue;
+    const int above = side == Bottom ? layerPartnerAbove(c) : 0;
+    const double a = above ? layerFrictionShare(c, above, k, true)
+                           : momentumCoefficient(st, side, face, k, halfExtent(side)[c]);
+    addWallMember(c, face, side <= North, a);
   }
 }
 
@@ -580,7 +579,9 @@ class WedgeShapes {
   }
 
  private:
-  void find() {
+  // Kept out of line: the test above runs for every bed cell of every call
+  // and stays small without it.
+  [[gnu::noinline, gnu::cold]] void find() {
     const std::lock_guard<std::mutex> lock(mutex_);
     const long now = geometryStamp();
     if (stamp_.load(std::memory_order_relaxed) == now) return;
@@ -639,28 +640,30 @@ void applyWallLaws(int first, int last) {
   if (FSets.RoughnessLayerOption == kWallLawSwitchOn)
     for (int c = first; c <= last; ++c)
       if (Ckdist[c] < FSets.MinWaterDepth) Cap[c] = Csource[c] = 0;
-  for (int c = first; c <= last; ++c)
-    if (isWallCell(c)) Cap[c] = Csource[c] = 0;
-
+  // A wall cell's terms are cleared and then formed again in one pass over
+  // the range: the members of a cell write that cell alone, so clearing
+  // each just before its members equals clearing all first.
   const int type = FSets.WallLawType;
-  if (!hasMembers(type)) return;
-  if (Equation >= 1 && Equation <= 3) {
-    momentumMembers(first, last, k);
-  } else if (Equation == 5) {
-    for (int c = first; c <= last; ++c)
-      if (isWallCell(c)) kMembersOfCell(cellState(c, k), k);
-  } else if (Equation == 6) {
-    if (!kOmegaModel(FSets.TurbulenceModel)) {
-      for (int c = first; c <= last; ++c)
-        if (isWallCell(c)) epsilonMembersOfCell(cellState(c, k), k);
-    } else if (kOmegaModel(FSets.TurbulenceModel)) {
-      for (int c = first; c <= last; ++c)
-        if (isWallCell(c)) omegaMembersOfCell(cellState(c, k));
-      if (FSets.WallCellValuesFixed == kWallLawSwitchOn && type != 8 && type != 9) surfaceOmega(first, last);
-    }
-  } else {
-    return;
+  const bool members = hasMembers(type) && Equation >= 1 && Equation <= 6 && Equation != 4;
+  const bool kOmega = kOmegaModel(FSets.TurbulenceModel);
+  for (int c = first; c <= last; ++c) {
+    const bool wall = isWallCell(c);
+    if (wall) Cap[c] = Csource[c] = 0;
+    if (!members) continue;
+    if (Equation <= 3)
+      momentumMembersOfCell(c, wall, k);
+    else if (!wall)
+      continue;
+    else if (Equation == 5)
+      kMembersOfCell(cellState(c, k), k);
+    else if (!kOmega)
+      epsilonMembersOfCell(cellState(c, k), k);
+    else
+      omegaMembersOfCell(cellState(c, k));
   }
+  if (!members) return;
+  if (Equation == 6 && kOmega && FSets.WallCellValuesFixed == kWallLawSwitchOn && type != 8 && type != 9)
+    surfaceOmega(first, last);
   if ((type == 0 || type == 11) && FSets.RoughnessLayerOption == kWallLawSwitchOn) thinColumns(first, last, k);
 }
 
