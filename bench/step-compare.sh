@@ -45,6 +45,11 @@ source /usr/share/openfoam/etc/bashrc >/dev/null 2>&1
 set -u
 
 count() { python3 -c "print(max(1, round($1)))"; }
+# Relaxation 0.5 for U, V and W and 0.3 for k and epsilon: the step
+# column's sheared cells stall the recommended 0.8 and 0.6 (at 0.1 m, k's
+# residual at 1e-1 after 8000 iterations); these converge in 235 (0.1 m)
+# and 457 (0.05 m) iterations, to the same eddy at 0.05 m.
+step_relaxation=("K 3 0.5 0.5 0.5 1 0.3 0.3")
 
 # engined2's grid as an OpenFOAM mesh: its boundary faces in the case's
 # patches, the bed and sides walls and the surface a symmetry plane.
@@ -96,7 +101,7 @@ for dx in "${sizes[@]}"; do
   run="$work/engined2-$dx"
   "$root/scripts/make-channel.py" --flat --step=0.2@1.0 "$run" 6 "$width" 0.8 \
     "$(count "6 / $dx")" "$(count "$width / 0.1")" "$(count "1 / $dx")" "$(python3 -c "print(0.5 * 0.8 * $width)")" \
-    "W 1 50 1 1" "F 16 0.001" "F 24 0" "K 1 8000 50000" "F 2 UWHM" "${recommended[@]}" "${elongated_fixed[@]}" \
+    "W 1 50 1 1" "F 16 0.001" "F 24 0" "K 1 8000 50000" "F 2 UWHM" "${recommended[@]}" "${step_relaxation[@]}" \
     "${fixed_surface_start[@]}" ${engine_scheme[@]+"${engine_scheme[@]}"} >/dev/null
   (cd "$run" && "$engine" >log 2>&1) || true
   state="unconverged"
