@@ -12,7 +12,7 @@
 
 namespace quelm {
 
-using turbulence::isWallCell;
+using turbulence::wallSetsTurbulence;
 
 namespace {
 
@@ -92,9 +92,9 @@ double strainRate(int c, int form) {
 
 // Production of k in cell c (kg/s times k units): the eddy viscosity times
 // the squared strain rate times the volume, by ProductionForm (F 272); 0 in
-// a wall cell and for forms other than 0 and 1.
+// a cell whose k a wall sets and for forms other than 0 and 1.
 double production(int c, int form, StrainRate strain = StrainRate::Compute) {
-  if ((form != 0 && form != 1) || isWallCell(c) || !(Cvol[c] > 0)) return 0;
+  if ((form != 0 && form != 1) || wallSetsTurbulence(c) || !(Cvol[c] > 0)) return 0;
   double rate;
   if (strain == StrainRate::Reuse) {
     rate = CstrainRate[c];
@@ -182,7 +182,7 @@ void computeTurbProductionCoupled() {
   Row<double> sourceK = CsourceVar[3], sourceEps = CsourceVar[4];
   Row<double> sinkK = CinvApVar[3], sinkEps = CinvApVar[4];
   for (int c = FirstCell; c <= LastCell; ++c)
-    if (!isWallCell(c)) sourceK[c] = production(c, 0);
+    if (!wallSetsTurbulence(c)) sourceK[c] = production(c, 0);
   const double c1 = coupledEpsilonProductionFactor(FSets.TurbulenceModel);
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double r = Ceps[c] / (Ck[c] + 1e-20), vol = Cvol[c];

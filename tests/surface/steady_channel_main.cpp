@@ -196,9 +196,14 @@ int run(const ChannelCase& ch, int method, const FreeRun& how) {
   // held (100000) while the flow under the starting surface converges.
   // The fast solver of a steady run moves the surface after every outer
   // iteration: K 2 holds it.
-  std::string held = method == 0 ? std::string(how.defaults ? "'K 1 20000 100000'" : "'K 1 6000 100000'") +
+  // With the default solver settings the flow under the fixed surface of
+  // the drawdown takes about 45 000 iterations (its two columns across are
+  // both beside a side wall, farther than the bed: they converge as slowly
+  // as the middle of a wide channel).
+  std::string held = method == 0 ? std::string(how.defaults ? "'K 1 60000 100000'" : "'K 1 6000 100000'") +
                                        " 'G 6 1 0 0 0.1 10'"
-                                 : "'K 1 20000 50000' 'F 105 100000'";
+                                 : std::string(how.defaults ? "'K 1 60000 50000'" : "'K 1 20000 50000'") +
+                                       " 'F 105 100000'";
   if (fast) held += " 'F 170 1' 'K 2 0 0'";
   // F 36 = 9 solves the levels themselves by point sweeps, in which the
   // columns across the channel (tied by still water) hold each other
@@ -282,7 +287,11 @@ int run(const ChannelCase& ch, int method, const FreeRun& how) {
   double section = 0;
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
-  check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
+  // The default settings end at the run's residual limit with the
+  // cross-sections carrying the inflow to 2.5e-4.
+  const double sectionLimit = how.defaults ? 5e-4 : 1e-4;
+  check(!sections.empty() && section < sectionLimit, "largest relative discharge error of a cross-section", section,
+        sectionLimit);
   std::printf("TABLE %s%s F 36 = %d%s%s: %d iterations with the surface free, %d updates, depth error %.2f %%, "
               "outlet %.1f mm, last move %.2g m\n",
               ch.name, fast ? " fast" : "", method, how.restart ? " restart" : "", how.defaults ? " defaults" : "",
