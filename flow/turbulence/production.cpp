@@ -12,6 +12,7 @@
 
 namespace quelm {
 
+using turbulence::isWallCell;
 using turbulence::wallSetsTurbulence;
 
 namespace {
@@ -182,7 +183,8 @@ void computeTurbProductionCoupled() {
   Row<double> sourceK = CsourceVar[3], sourceEps = CsourceVar[4];
   Row<double> sinkK = CinvApVar[3], sinkEps = CinvApVar[4];
   for (int c = FirstCell; c <= LastCell; ++c)
-    if (!wallSetsTurbulence(c)) sourceK[c] = production(c, 0);
+    // The coupled wall laws still set k and epsilon in every wall cell.
+    if (!isWallCell(c)) sourceK[c] = production(c, 0);
   const double c1 = coupledEpsilonProductionFactor(FSets.TurbulenceModel);
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double r = Ceps[c] / (Ck[c] + 1e-20), vol = Cvol[c];

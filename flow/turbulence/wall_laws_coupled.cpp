@@ -23,7 +23,6 @@ namespace quelm {
 
 using turbulence::isWallCell;
 using turbulence::isWallFace;
-using turbulence::wallSetsTurbulence;
 using enum turbulence::Side;
 using turbulence::faceArray;
 using turbulence::halfExtent;
@@ -41,11 +40,8 @@ bool coupledArraysExist() {
   return CinvApVar.allocated() && CsourceVar.allocated() && CinvApVar.rows() >= 5 && CsourceVar.rows() >= 5;
 }
 
-// Clears the wall terms' slots of wall cell c: the velocities, and k and
-// epsilon where a wall sets them (wallSetsTurbulence); elsewhere k and
-// epsilon keep their production and sinks.
-void clearCell(int c, bool turbulence) {
-  for (int v = 0; v < (turbulence ? 5 : 3); ++v) CinvApVar[v][c] = CsourceVar[v][c] = 0;
+void clearCell(int c) {
+  for (int v = 0; v < 5; ++v) CinvApVar[v][c] = CsourceVar[v][c] = 0;
 }
 
 // The rough law of a wall at distance y (capped at 1000 m) under k (as
@@ -91,23 +87,19 @@ double wedgeBedFriction(int bed, int above, double sqrtCmu, double roughness, bo
 }
 
 // The terms of one wall face f on side s of cell c; `above` is the cell
-// above a wedge bed cell c, which shares the bed's friction with it. The k
-// and epsilon terms only where `turbulence` (wallSetsTurbulence).
-void addWallFace(int c, int f, Side s, double cmu, double roughness, int above, bool turbulence) {
+// above a wedge bed cell c, which shares the bed's friction with it.
+void addWallFace(int c, int f, Side s, double cmu, double roughness, int above) {
   const double sqrtCmu = std::sqrt(cmu);
   const WallShear w = wallShear(c, s, halfExtent(s)[c], Ck[c], sqrtCmu, roughness);
   const double kc = w.kc, y = w.y, uPlus = w.uPlus, shear = w.shear;
   const bool pairedBed = above && s == Bottom;
   addFriction(c, f, s, pairedBed ? wedgeBedFriction(c, above, sqrtCmu, roughness, true) : Fareas[f] * shear);
-  if (!turbulence) return;
 
   const double speed2 = U[c] * U[c] + V[c] * V[c] + W[c] * W[c];
   CinvApVar[3][c] += Cvol[c] * kWaterDensity * std::pow(cmu, 0.75) * std::sqrt(kc) * uPlus / y;
   CsourceVar[3][c] += Cvol[c] * shear * speed2 / y;
-  const bool sideWall = s != Top && s != Bottom;
-  const double yEpsilon = sideWall ? sideWallEpsilonDistance(y, centreHeightAboveBed(c)) : y;
   CinvApVar[4][c] += FixWeight;
-  CsourceVar[4][c] += FixWeight * std::pow(cmu, 0.75) * kc * std::sqrt(kc) / (Kappa * yEpsilon);
+  CsourceVar[4][c] += FixWeight * std::pow(cmu, 0.75) * kc * std::sqrt(kc) / (Kappa * y);
 }
 
 }  // namespace
@@ -124,7 +116,7 @@ void applyWallLawsCoupled() {
   Roughness = std::max(Roughness, MinWallRoughness);
   Kappa = kKappa;
   for (int c = FirstCell; c <= LastCell; ++c)
-    if (isWallCell(c)) clearCell(c, wallSetsTurbulence(c));
+    if (isWallCell(c)) clearCell(c);
   for (int c = FirstCell; c <= LastCell; ++c) {
     // The cell above a wedge bed cell takes its share of the pair's bed
     // friction; each cell writes only its own terms.
@@ -132,10 +124,9 @@ void applyWallLawsCoupled() {
     if (below && wedgePartnerAbove(below) == c)
       addFriction(c, Csurfb[below], Bottom, wedgeBedFriction(below, c, std::sqrt(cmu), Roughness, false));
     const int above = wedgePartnerAbove(c);
-    const bool turbulence = wallSetsTurbulence(c);
     for (Side s : {East, West, South, North, Top, Bottom}) {
       const int f = faceArray(s)[c];
-      if (isWallFace(f)) addWallFace(c, f, s, cmu, Roughness, above, turbulence);
+      if (isWallFace(f)) addWallFace(c, f, s, cmu, Roughness, above);
     }
   }
 }

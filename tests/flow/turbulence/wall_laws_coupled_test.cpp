@@ -136,30 +136,6 @@ TEST_F(CoupledWallLaws, SideWallLeavesTheVerticalAlone) {
   EXPECT_NEAR(CsourceVar[1][c], a * un * FvecY[f], 1e-12);
 }
 
-// Columns 4 m wide between side walls, two layers of 0.5 m: the bed cell
-// takes the bed's epsilon from its side wall too, as the bed is nearer; the
-// cell above, 0.75 m up, keeps the production and sinks of its k and
-// epsilon and takes only the side wall's shear.
-TEST_F(CoupledWallLaws, SideWallFartherThanTheBed) {
-  const BoxBlock wide{.nI = 1, .nJ = 1, .nK = 2, .dx = 2, .dy = 4, .dz = 0.5};
-  buildGrid(wide);
-  openWalls({&Csurfe, &Csurfw, &Csurft});
-  fillCells(Ck, 0.004);
-  fillCells(Croughness, 0.02);
-  const int bed = boxCell(wide, 0, 0, 0), above = boxCell(wide, 0, 0, 1);
-  presetSystem(0);
-  CinvApVar[3][above] = CsourceVar[3][above] = CinvApVar[4][above] = CsourceVar[4][above] = 7;
-  applyWallLawsCoupled();
-  const double cmu75 = std::pow(0.09, 0.75), bedEps = cmu75 * std::pow(0.004, 1.5) / (0.4 * 0.25);
-  EXPECT_DOUBLE_EQ(CinvApVar[4][bed], 3e30);  // the bed and the two side walls
-  EXPECT_NEAR(CsourceVar[4][bed] / CinvApVar[4][bed], bedEps, 1e-12 * bedEps);
-  for (int v : {3, 4}) {
-    EXPECT_EQ(CinvApVar[v][above], 7);
-    EXPECT_EQ(CsourceVar[v][above], 7);
-  }
-  EXPECT_GT(CinvApVar[0][above], 0);
-}
-
 // A wedge bed cell (on the bed at three corners, a fifth of the volume
 // above) shares the bed's shear with the cell above it: the two momentum
 // coefficients add up to the law at the pair's centre with the pair's
