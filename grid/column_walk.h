@@ -70,14 +70,4 @@ inline double columnHeightFrom(int first) {
   return h;
 }
 
-// The height of cell c's centre above the bottom of its column: its own
-// half height Ckdist and the heights of the cells below it; 0 when c is no
-// cell.
-inline double centreHeightAboveBed(int c) {
-  if (!isCell(c)) return 0;
-  double h = Ckdist[c];
-  forEachCellFrom(Ccellb[c], Ccellb, [&h](int x) { h += 2 * Ckdist[x]; });
-  return h;
-}
-
 }  // namespace quelm

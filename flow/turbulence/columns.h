@@ -36,29 +36,4 @@ inline bool isWallCell(int c) {
 
 inline bool isWallFace(int f) { return f > 0 && Fflagflow[f] == -1; }
 
-// Whether a side wall at `halfWidth` from a cell's centre sets its k and
-// epsilon: only where it is no farther than the bed below the centre. A
-// column wider than the water is deep takes its turbulence from the bed,
-// as the middle of the channel does; the side wall only brakes it.
-inline bool sideWallSetsTurbulence(double halfWidth, double heightAboveBed) { return halfWidth <= heightAboveBed; }
-
-// True when a wall sets the k and epsilon of cell c through the wall laws
-// in place of its production and sink: a bed or top wall face, or a side
-// wall face that sideWallSetsTurbulence. A cell beside a side wall farther
-// than the bed solves k and epsilon as the cells away from the walls do,
-// with the production of its own velocity gradients. With epsilon fixed
-// from the side wall's distance there, or even from the height above the
-// bed, a wall column's eddy viscosity stood up to several times the
-// middle's, its sand mixed up from the bed: it carried more sand per metre
-// than the middle and dug its bed out.
-inline bool wallSetsTurbulence(int c) {
-  if (isWallFace(Csurfb[c]) || isWallFace(Csurft[c])) return true;
-  const bool eastWest = isWallFace(Csurfe[c]) || isWallFace(Csurfw[c]);
-  const bool southNorth = isWallFace(Csurfs[c]) || isWallFace(Csurfn[c]);
-  if (!eastWest && !southNorth) return false;
-  const double height = centreHeightAboveBed(c);
-  return (eastWest && sideWallSetsTurbulence(Cidist[c], height)) ||
-         (southNorth && sideWallSetsTurbulence(Cjdist[c], height));
-}
-
 }  // namespace quelm::turbulence

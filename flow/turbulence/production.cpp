@@ -13,7 +13,6 @@
 namespace quelm {
 
 using turbulence::isWallCell;
-using turbulence::wallSetsTurbulence;
 
 namespace {
 
@@ -93,9 +92,9 @@ double strainRate(int c, int form) {
 
 // Production of k in cell c (kg/s times k units): the eddy viscosity times
 // the squared strain rate times the volume, by ProductionForm (F 272); 0 in
-// a cell whose k a wall sets and for forms other than 0 and 1.
+// a wall cell and for forms other than 0 and 1.
 double production(int c, int form, StrainRate strain = StrainRate::Compute) {
-  if ((form != 0 && form != 1) || wallSetsTurbulence(c) || !(Cvol[c] > 0)) return 0;
+  if ((form != 0 && form != 1) || isWallCell(c) || !(Cvol[c] > 0)) return 0;
   double rate;
   if (strain == StrainRate::Reuse) {
     rate = CstrainRate[c];
@@ -183,7 +182,6 @@ void computeTurbProductionCoupled() {
   Row<double> sourceK = CsourceVar[3], sourceEps = CsourceVar[4];
   Row<double> sinkK = CinvApVar[3], sinkEps = CinvApVar[4];
   for (int c = FirstCell; c <= LastCell; ++c)
-    // The coupled wall laws still set k and epsilon in every wall cell.
     if (!isWallCell(c)) sourceK[c] = production(c, 0);
   const double c1 = coupledEpsilonProductionFactor(FSets.TurbulenceModel);
   for (int c = FirstCell; c <= LastCell; ++c) {

@@ -17,8 +17,6 @@
 // depend on how the range is cut.
 #pragma once
 
-#include <algorithm>
-
 #include "common/arrays.h"
 #include "flow/turbulence/bed_layer.h"
 
@@ -92,17 +90,6 @@ void applyWallLawsPerFace(int first, int last);
 // velocity becomes the cell's whole speed, so k and the wall shear run away.
 // There the cell is taken as one roughness height deep.
 double roughLawDistance(double y, double ks);
-
-// The wall distance that sets a side wall's epsilon (and so the length scale
-// of the eddy viscosity) in a wall cell: the cell's half width towards the
-// side wall, `halfWidth`, but no more than its centre's height above the
-// bed. Turbulence takes its scale from the nearest wall; in a column wider
-// than the water is deep the bed is the nearer one, and epsilon from the
-// half width alone made the eddy viscosity of a whole wall column several
-// times the middle's, its sand mixed up from the bed.
-inline double sideWallEpsilonDistance(double halfWidth, double heightAboveBed) {
-  return std::min(halfWidth, heightAboveBed);
-}
 
 // The squared speed of a wall cell along a wall of unit normal (nx, ny, nz):
 // the squared speed less the square of its part through the wall. The wall

@@ -34,7 +34,6 @@ using turbulence::forEachColumnPiece;
 using turbulence::inRange;
 using turbulence::isWallCell;
 using turbulence::isWallFace;
-using turbulence::wallSetsTurbulence;
 using enum turbulence::Side;
 using turbulence::faceArray;
 using turbulence::halfExtent;
@@ -456,7 +455,7 @@ void epsilonMembersOfCell(const CellState& st, const Constants& k) {
   };
   for (const Pair& p : {Pair{East, West, true}, Pair{South, North, false}}) {
     if (!pairIsWall(c, p.a, p.b)) continue;
-    double y = capped(sideWallEpsilonDistance(halfExtent(p.a)[c], centreHeightAboveBed(c)));
+    double y = capped(halfExtent(p.a)[c]);
     double kappa = k.kappa;
     if ((type == 0 || type == 11 || type == 19) && (FSets.SideWallShear == kSideWallKappa || FSets.SideWallShear == kSideWallKappaEpsilon))
       kappa = kappaPressure(st, p.eastWest, k, true);
@@ -641,7 +640,7 @@ void applyWallLaws(int first, int last) {
     for (int c = first; c <= last; ++c)
       if (Ckdist[c] < FSets.MinWaterDepth) Cap[c] = Csource[c] = 0;
   for (int c = first; c <= last; ++c)
-    if ((Equation == 5 || Equation == 6) ? wallSetsTurbulence(c) : isWallCell(c)) Cap[c] = Csource[c] = 0;
+    if (isWallCell(c)) Cap[c] = Csource[c] = 0;
 
   const int type = FSets.WallLawType;
   if (!hasMembers(type)) return;
@@ -649,14 +648,14 @@ void applyWallLaws(int first, int last) {
     momentumMembers(first, last, k);
   } else if (Equation == 5) {
     for (int c = first; c <= last; ++c)
-      if (wallSetsTurbulence(c)) kMembersOfCell(cellState(c, k), k);
+      if (isWallCell(c)) kMembersOfCell(cellState(c, k), k);
   } else if (Equation == 6) {
     if (!kOmegaModel(FSets.TurbulenceModel)) {
       for (int c = first; c <= last; ++c)
-        if (wallSetsTurbulence(c)) epsilonMembersOfCell(cellState(c, k), k);
+        if (isWallCell(c)) epsilonMembersOfCell(cellState(c, k), k);
     } else if (kOmegaModel(FSets.TurbulenceModel)) {
       for (int c = first; c <= last; ++c)
-        if (wallSetsTurbulence(c)) omegaMembersOfCell(cellState(c, k));
+        if (isWallCell(c)) omegaMembersOfCell(cellState(c, k));
       if (FSets.WallCellValuesFixed == kWallLawSwitchOn && type != 8 && type != 9) surfaceOmega(first, last);
     }
   } else {

@@ -6,7 +6,6 @@
 #include "common/log.h"
 #include "common/stop.h"
 #include "flow/flow.h"
-#include "flow/turbulence/columns.h"
 #include "model/option_codes.h"
 #include "model/run_values.h"
 #include "model/arrays.h"
@@ -61,15 +60,12 @@ int tallestColumnCells() {
   return tallest;
 }
 
-ColumnCount countColumns(bool farSideWallsOnlyBrake) {
+ColumnCount countColumns() {
   ColumnCount count;
   for (int c = 1; c <= NoCells; ++c) {
     if (isCell(Ccellb[c])) continue;
     ++count.columns;
-    bool away = isCell(Ccelle[c]) && isCell(Ccellw[c]) && isCell(Ccelln[c]) && isCell(Ccells[c]);
-    if (!away && farSideWallsOnlyBrake)
-      forEachCellFrom(c, Ccellt, [&away](int x) { away = away || !turbulence::wallSetsTurbulence(x); });
-    if (away) ++count.awayFromWalls;
+    if (isCell(Ccelle[c]) && isCell(Ccellw[c]) && isCell(Ccelln[c]) && isCell(Ccells[c])) ++count.awayFromWalls;
   }
   return count;
 }
@@ -128,7 +124,7 @@ void logGridShape() {
     logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
              "%s; the grid computed holds %d cells, up to %d in a column%s\n",
              shape.lengthToWidth, shape.lengthToHeight, coupledSolverRelaxationAdvice(shape, moves, NoNestBoundSurf > 0).c_str(), NoCells, tallest,
-             sideWallColumnsNote(FSets.TurbulenceModel, countColumns(false), tallest).c_str());
+             sideWallColumnsNote(FSets.TurbulenceModel, countColumns(), tallest).c_str());
     return;
   }
   logWrite("Grid shape: the cells are up to %.3g times as long as wide and up to %.3g times as long as tall; "
@@ -136,7 +132,7 @@ void logGridShape() {
            "(%s); the grid computed holds %d cells, up to %d in a column%s\n",
            shape.lengthToWidth, shape.lengthToHeight, square && !moves ? "0.9" : "0.6", square || moves ? "0.9" : "0.8",
            moves ? "moving" : "fixed", recommendedRelaxationLine(shape, moves).c_str(), NoCells, tallest,
-           sideWallColumnsNote(FSets.TurbulenceModel, countColumns(true), tallest).c_str());
+           sideWallColumnsNote(FSets.TurbulenceModel, countColumns(), tallest).c_str());
 }
 
 namespace {

@@ -62,19 +62,16 @@ void logGridShape();
 int tallestColumnCells();
 
 // The columns of the present grid, and those whose bottom cell has a
-// neighbour on all four sides (none of them at a side wall or an end) or,
-// with `farSideWallsOnlyBrake` (the segregated solver), that hold a cell
-// whose k and epsilon no wall sets: a column wider than its water is deep
-// takes its turbulence from the bed, the side wall only brakes it.
+// neighbour on all four sides (none of them at a side wall or an end).
 struct ColumnCount {
   int columns = 0;
   int awayFromWalls = 0;
 };
-ColumnCount countColumns(bool farSideWallsOnlyBrake);
+ColumnCount countColumns();
 
 // The note of the "Grid shape" line for k-epsilon on a layered grid whose
-// every column touches a side wall or an end and no cell solves its own
-// epsilon (countColumns): the side-wall law then sets epsilon in every cell, the equation of epsilon computes nothing (its
+// every column touches a side wall or an end: the side-wall law then sets
+// epsilon in every cell, the equation of epsilon computes nothing (its
 // residual reads 0), and the eddy viscosity and the velocity profile are
 // those of the wall, not of the bed (a channel 300 m x 4 m x 1.2 m of 12
 // layers in 2 columns across: the surface speed 1.4 times the bed cell's,

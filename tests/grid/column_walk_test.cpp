@@ -67,12 +67,6 @@ TEST_F(ColumnWalk, HalfDepthIsHalfTheHeight) {
   EXPECT_EQ(columnHalfDepth(bottom_), columnHeightFrom(bottom_) / 2);
   EXPECT_EQ(columnHalfDepth(Ccellt[bottom_]), columnHeightFrom(Ccellt[bottom_]) / 2);
   EXPECT_EQ(columnHalfDepth(0), 0.0);
-  // A centre's height above the bed: its half height and the whole
-  // heights of the cells below.
-  const int third = Ccellt[Ccellt[bottom_]];
-  EXPECT_EQ(centreHeightAboveBed(bottom_), Ckdist[bottom_]);
-  EXPECT_EQ(centreHeightAboveBed(third), 2 * Ckdist[bottom_] + 2 * Ckdist[Ccellt[bottom_]] + Ckdist[third]);
-  EXPECT_EQ(centreHeightAboveBed(0), 0.0);
 }
 
 TEST_F(ColumnWalk, SurfaceAndPointRanges) {

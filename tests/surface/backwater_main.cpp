@@ -17,8 +17,7 @@
 //       dh/dx = (S0 - Sf) / (1 - Fr^2), Sf = q^2 / (M^2 h^(10/3)),
 //       integrated by RK4 upstream from the computed outlet depth, within
 //       5 % everywhere; the upstream depth is the normal depth
-//       (q / (M sqrt S0))^(3/5) within 5 %, or the curve's depth there where
-//       the reach ends before the curve comes that close; every cross-section carries the
+//       (q / (M sqrt S0))^(3/5) within 5 %; every cross-section carries the
 //       inflow to 1e-6 (F 36 = 4, 7, 8: 1e-4). F 36 = 9 runs with its
 //       outlet 1.1 m deep and checks the curve dh/dx = S0 - Sf with the W 1
 //       coefficient within 3 % and the normal depth upstream within 2 %.
@@ -255,16 +254,10 @@ int backwater(const std::string& name, int threads, int method, bool modular) {
     worst = std::max(worst, error);
   }
   check(worst < profileLimit, "largest depth error against the backwater curve", worst, profileLimit);
-  // Upstream the curve falls towards the normal depth; with the friction of
-  // the computed flow (a Strickler coefficient near 37) the reach ends
-  // before it gets there, so the inlet is held against the normal depth
-  // only as close as the curve itself comes to it.
   const double normal = std::pow(channel.q / (channel.M * std::sqrt(channel.S0)), 0.6);
   const double inlet = depthAt(b.iFirst - 1, j);
-  const double reached = std::max(normal, h);
-  std::printf("     normal depth %.4f, the curve at the inlet %.4f\n", normal, h);
-  check(std::fabs(inlet - reached) / reached < normalLimit, "upstream depth against the normal depth the curve reaches",
-        std::fabs(inlet - reached) / reached, normalLimit);
+  check(std::fabs(inlet - normal) / normal < normalLimit, "upstream depth against the normal depth",
+          std::fabs(inlet - normal) / normal, normalLimit);
   const double inflow = GroupDischarge[1];
   double worstSection = 0;
   const auto sections = test::crossSectionDischarges();

@@ -4,20 +4,17 @@
 usage: hydraulic_jump.py SOURCE_DIR ENGINE WORK_DIR
 
 A channel 200 m x 10 m, 12 m3/s, Strickler 60, 80 x 4 columns of 4 layers,
-its bed falling 0.0169 over the first 100 m and 0.0019 over the rest. The
-steep reach runs at its normal depth, about 0.325 m: the friction of the
-computed flow (its Strickler coefficient from the uniform depth between 20
-and 70 m) must be that of the log law over the roughness of W 1,
-(26 / 60)^6 m, within 8 %. The supercritical flow rises on the mild bed
-(the gradually varied flow of that friction) until its depth is the
-conjugate of the depth below, about 0.659 m, by Belanger's momentum
-balance: about 0.415 m, some 20 m below the break. Started with the step
+its bed falling 0.0169 over the first 100 m and 0.0019 over the rest. By
+the Strickler law the steep reach runs at its normal depth of 0.325 m; the
+supercritical flow rises on the mild bed (the gradually varied flow) until
+its depth is the conjugate of the depth below, 0.659 m, by Belanger's
+momentum balance: 0.415 m, 18.5 m below the break. Started with the step
 from 0.356 to 0.659 m at the break, from the flow under the fixed surface,
-F 36 = 4 must move the jump there: the steep reach within 5 % of its
-uniform depth, the depths before and after the jump within 5 % of each
-other's conjugates, and the jump within 5 m of its place (before, the
-floor of the supercritical columns added up along the steep reach and the
-flow diverged at the first update).
+F 36 = 4 must move the jump there: the steep reach within 5 % of its normal
+depth, the depths before and after the jump within 5 % of each other's
+conjugates, and the jump within 5 m of its place (before, the floor of the
+supercritical columns added up along the steep reach and the flow
+diverged at the first update).
 """
 import math
 import os
@@ -75,25 +72,18 @@ def main():
         sys.exit(1)
     levels = read_levels(os.path.join(case, "koordina.t"))
     faults = []
+    normal = (Q / (60 * math.sqrt(STEEP))) ** 0.6
     critical = (Q * Q / 9.81) ** (1 / 3)
+    # The jump's place by the gradually varied flow from the normal depth of
+    # the steep reach to the conjugate of the depth below.
+    y, x, below = normal, BREAK, 0.659
+    while y < conjugate(below):
+        y += 0.01 * (MILD - (Q / (60 * y ** (5 / 3))) ** 2) / (1 - Q * Q / (9.81 * y ** 3))
+        x += 0.01
     for j in range(1, 6):
         # The grid points of line j (the file holds one line more each way).
         line = sorted((p[0], p[3] - p[2]) for (i, jj), p in levels.items() if jj == j and 1 <= i <= 81)
         steep = [d for px, d in line if 10 <= px <= 90]
-        # The friction of the computed flow from the uniform depth of the
-        # steep reach, against the log law of a wide channel over the
-        # roughness of Strickler 60.
-        uniform = [d for px, d in line if 20 <= px <= 70]
-        normal = sum(uniform) / len(uniform)
-        strickler = Q / (normal ** (5 / 3) * math.sqrt(STEEP))
-        loglaw = 2.5 * math.log(11 * normal / (26 / 60) ** 6) * math.sqrt(9.81) / normal ** (1 / 6)
-        # The jump's place by the gradually varied flow of that friction from
-        # the normal depth of the steep reach to the conjugate of the depth
-        # below.
-        y, x, below = normal, BREAK, 0.659
-        while y < conjugate(below):
-            y += 0.01 * (MILD - (Q / (strickler * y ** (5 / 3))) ** 2) / (1 - Q * Q / (9.81 * y ** 3))
-            x += 0.01
         # The front: the first point below the break above the critical
         # depth. The corners of the column before it take the mean of the
         # columns on both sides: the depth before the jump is the greatest
@@ -101,12 +91,9 @@ def main():
         front = next(px for px, d in line if px > BREAK and d > critical)
         before = max(d for px, d in line if BREAK < px < front - 3)
         after = sum(d for px, d in line if 130 <= px <= 150) / len([1 for px, _ in line if 130 <= px <= 150])
-        print(f"line j={j}: steep reach {min(steep):.3f}-{max(steep):.3f} m (normal {normal:.3f}, Strickler "
-              f"{strickler:.1f}, by the log law {loglaw:.1f}), jump from "
+        print(f"line j={j}: steep reach {min(steep):.3f}-{max(steep):.3f} m (normal {normal:.3f}), jump from "
               f"{before:.3f} to {after:.3f} m (conjugates {conjugate(after):.3f} and {conjugate(before):.3f}), its front "
               f"at {front:.1f} m (by the gradually varied flow {x:.1f} m)")
-        if abs(strickler / loglaw - 1) > 0.08:
-            faults.append(f"line j={j}: the friction of the steep reach is not the log law's")
         if max(abs(d / normal - 1) for d in steep) > 0.05:
             faults.append(f"line j={j}: the steep reach off its normal depth")
         if abs(before / conjugate(after) - 1) > 0.05 or abs(after / conjugate(before) - 1) > 0.05:

@@ -196,14 +196,9 @@ int run(const ChannelCase& ch, int method, const FreeRun& how) {
   // held (100000) while the flow under the starting surface converges.
   // The fast solver of a steady run moves the surface after every outer
   // iteration: K 2 holds it.
-  // With the default solver settings the flow under the fixed surface of
-  // the drawdown takes about 45 000 iterations (its two columns across are
-  // both beside a side wall, farther than the bed: they converge as slowly
-  // as the middle of a wide channel).
-  std::string held = method == 0 ? std::string(how.defaults ? "'K 1 60000 100000'" : "'K 1 6000 100000'") +
+  std::string held = method == 0 ? std::string(how.defaults ? "'K 1 20000 100000'" : "'K 1 6000 100000'") +
                                        " 'G 6 1 0 0 0.1 10'"
-                                 : std::string(how.defaults ? "'K 1 60000 50000'" : "'K 1 20000 50000'") +
-                                       " 'F 105 100000'";
+                                 : "'K 1 20000 50000' 'F 105 100000'";
   if (fast) held += " 'F 170 1' 'K 2 0 0'";
   // F 36 = 9 solves the levels themselves by point sweeps, in which the
   // columns across the channel (tied by still water) hold each other
@@ -287,11 +282,7 @@ int run(const ChannelCase& ch, int method, const FreeRun& how) {
   double section = 0;
   const auto sections = test::crossSectionDischarges();
   for (const auto& [key, q] : sections) section = std::max(section, std::fabs(q - inflow) / inflow);
-  // The default settings end at the run's residual limit with the
-  // cross-sections carrying the inflow to 2.5e-4.
-  const double sectionLimit = how.defaults ? 5e-4 : 1e-4;
-  check(!sections.empty() && section < sectionLimit, "largest relative discharge error of a cross-section", section,
-        sectionLimit);
+  check(!sections.empty() && section < 1e-4, "largest relative discharge error of a cross-section", section, 1e-4);
   std::printf("TABLE %s%s F 36 = %d%s%s: %d iterations with the surface free, %d updates, depth error %.2f %%, "
               "outlet %.1f mm, last move %.2g m\n",
               ch.name, fast ? " fast" : "", method, how.restart ? " restart" : "", how.defaults ? " defaults" : "",
@@ -398,23 +389,17 @@ int lake(int method) {
 // 0.3 m hump, 1e-3 m/s of through-flow, columns of `layers` cells (one cell
 // per column without F 94), with the fast solver or with the
 // three-dimensional one and the pressure forces of F 114 = `scheme`. The
-// flow converges by the run's rule (up to about 4 000 iterations with three
-// layers), the water stays nearly still and the pressure is hydrostatic.
+// flow converges by the run's rule, the water stays nearly still and the
+// pressure is hydrostatic.
 int lakeWithWeight(int layers, bool fast, int scheme) {
   const std::string dir = "surface-lake-weight-" + std::to_string(layers) + (fast ? "-fast" : "") +
                           (scheme != 0 ? "-scheme-" + std::to_string(scheme) : "");
   std::string grid = std::string(layers > 1 ? "'F 94 0.001 0.01'" : "") + (fast ? " 'F 170 1'" : "");
   if (scheme != 0) grid += " 'F 114 " + std::to_string(scheme) + "'";
-  // The terrain-following pressure forces (F 114 = 4 and 7) in columns of
-  // three layers take the recommended solver settings: with the defaults the
-  // k and epsilon of the cells away from the walls run away in the nearly
-  // still water (a lake four columns wide did not converge either), and
-  // they converge in under 100 iterations with them.
-  if (layers > 1 && !fast && (scheme == 4 || scheme == 7)) grid += " 'K 4 1 1 1 50 1 1' 'F 168 3' 'K 5 0 0 0 10 0 0'";
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --slope=0.001 --flat --bump=0.3 %s 300 %g 1.0 12 2 %d 0.02 "
-                "'W 1 40 1 1' 'F 24 0' %s 'F 181 1' 'K 2 0 0' 'K 1 5000 1' 'F 2 UW' >/dev/null",
+                "'W 1 40 1 1' 'F 24 0' %s 'F 181 1' 'K 2 0 0' 'K 1 3000 1' 'F 2 UW' >/dev/null",
                 QUELM_SOURCE_DIR, dir.c_str(), kWidth, layers, grid.c_str());
   if (!makeAndRun(command, dir)) return 2;
   check(logCount("Solution converged") == 1, "converged by the run's rule", 0, 0);

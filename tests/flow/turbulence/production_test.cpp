@@ -41,10 +41,8 @@ class Production : public test::TurbulenceGrid {
 
 // Linear flows: the production is the eddy viscosity times the squared
 // strain rate times the volume (shear a: a^2; normal strain a: 2 a^2) in the
-// cells without wall faces, and 0 in every cell whose k a wall sets: at the
-// bed, and beside a side wall (1 m away) no farther than the bed. The side
-// cells of level 1, 0.75 m above the bed, take the production of their own
-// gradients. The sinks of k and epsilon with Cmu 0.09, C1 1.44 and C2 1.92.
+// cells without wall faces, and 0 in every wall cell; the sinks of k and
+// epsilon with Cmu 0.09, C1 1.44 and C2 1.92.
 TEST_F(Production, LinearFlowsGiveEddyViscosityTimesStrainSquared) {
   const double a = 0.3;
   struct Flow {
@@ -72,12 +70,7 @@ TEST_F(Production, LinearFlowsGiveEddyViscosityTimesStrainSquared) {
     for (int c = 1; c <= NoCells; ++c) {
       if (Ccellt[c] == 0 && Ccells[c] && Ccelln[c] && Ccelle[c] && Ccellw[c]) continue;  // top of the middle column
       if (c == inner(1) || c == inner(2)) continue;
-      if ((c - 1) % box_.nK == 1) {
-        EXPECT_GT(Csource[c], 0) << "side cell " << c;
-        if (std::string(flow.name) == "U = a z") EXPECT_NEAR(Csource[c], gamma * flow.strain2 * vol, 1e-12) << c;
-      } else {
-        EXPECT_EQ(Csource[c], 0) << "wall cell " << c;
-      }
+      EXPECT_EQ(Csource[c], 0) << "wall cell " << c;
       EXPECT_NEAR(Cap[c], vol * 1000 * ratio, 1e-9) << "wall cell " << c;
     }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "flow/turbulence/columns.h"
 #include "grid/grid.h"
 #include "turbulence_grid.h"
 #include "support/control_values.h"
@@ -329,72 +328,6 @@ TEST_F(WallLaws, OneCellWideChannel) {
     wallTerms(6, bed);
     EXPECT_EQ(Cap[bed], 2e30);
     EXPECT_NEAR(Csource[bed] / Cap[bed], 0.5 * (epsSide + epsBed), 2e-4 * epsSide);
-  }
-}
-
-// The side wall's distance for epsilon is the nearer of the side wall and
-// the bed; the side wall sets the turbulence only where it is no farther
-// than the bed.
-TEST(SideWallDistance, TheNearerOfTheSideWallAndTheBed) {
-  struct Case {
-    const char* name;
-    double halfWidth, height, distance;
-    bool setsTurbulence;
-  } cases[] = {
-      {"column 4 m wide, bed cell 0.25 m up", 2, 0.25, 0.25, false},
-      {"column 0.4 m wide, cell 0.75 m up", 0.2, 0.75, 0.2, true},
-      {"wall and bed equally far", 1, 1, 1, true},
-      {"column 25 m wide, 0.14 m up", 12.5, 0.14, 0.14, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(sideWallEpsilonDistance(c.halfWidth, c.height), c.distance);
-    EXPECT_EQ(turbulence::sideWallSetsTurbulence(c.halfWidth, c.height), c.setsTurbulence);
-  }
-}
-
-// Columns 4 m and 0.4 m wide between side walls (south and north), three
-// layers of 0.5 m. The bed cell's epsilon is the bed's value from both
-// pairs while the side wall is farther (the mean with the side wall's
-// value otherwise). The cell above it, 0.75 m up, keeps its own
-// production and sink of k and epsilon beside the far side wall, and takes
-// the side wall's terms beside the near one; the side wall brakes it in
-// both.
-TEST_F(WallLaws, SideWallFartherThanTheBed) {
-  const double k = 0.01, cmu75 = std::pow(0.09, 0.75);
-  auto epsAt = [&](double y) { return cmu75 * std::pow(k, 1.5) / (0.4 * y); };
-  for (double dy : {4.0, 0.4}) {
-    SCOPED_TRACE(dy);
-    const BoxBlock b{.nJ = 1, .nK = 3, .dx = 2, .dy = dy, .dz = 0.5};
-    buildGrid(b);
-    openWalls({&Csurfe, &Csurfw});
-    fillCells(Croughness, 0.01);
-    Roughness = 0.01;
-    const int bed = boxCell(b, 0, 0, 0), above = boxCell(b, 0, 0, 1);
-    for (int x : {bed, above}) setCell(x, 0.5, 0, 0, k);
-    const bool near = dy / 2 <= 0.75;
-
-    wallTerms(6, bed);
-    EXPECT_EQ(Cap[bed], 2e30);
-    EXPECT_NEAR(Csource[bed] / Cap[bed], 0.5 * (epsAt(0.25) + epsAt(std::min(dy / 2, 0.25))), 1e-9);
-
-    for (int equation : {5, 6}) {
-      SCOPED_TRACE(equation);
-      Equation = equation;
-      Cap[above] = Csource[above] = 9;  // the cell's production and sink
-      applyWallLaws(above, above);
-      if (near) {
-        EXPECT_NE(Cap[above], 9);
-        EXPECT_NE(Csource[above], 9);
-      } else {
-        EXPECT_EQ(Cap[above], 9);
-        EXPECT_EQ(Csource[above], 9);
-      }
-    }
-    if (near) EXPECT_NEAR(Csource[above] / Cap[above], epsAt(dy / 2), 1e-9);
-    std::array<double, 3> coef;
-    friction(above, coef);
-    EXPECT_GT(coef[0], 0);
   }
 }
 

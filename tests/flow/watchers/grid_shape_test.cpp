@@ -7,8 +7,6 @@
 
 #include <string>
 
-#include "flow/flow_grid.h"
-
 namespace quelm {
 namespace {
 
@@ -135,25 +133,6 @@ TEST(GridShape, ColumnsThatAllTouchASideWall) {
   EXPECT_EQ(sideWallColumnsNote(0, {120, 0}, 1), "");     // one cell per column
   EXPECT_EQ(sideWallColumnsNote(3, {120, 0}, 12), "");
   EXPECT_EQ(sideWallColumnsNote(0, {0, 0}, 0), "");
-}
-
-// Two columns across between side walls, three layers of 0.5 m: columns 4 m
-// wide take their turbulence from the bed, so they count as away from the
-// walls for the segregated solver; 0.4 m wide, the side walls set epsilon
-// in every cell. The fast solver's walls set every wall cell.
-class SideWallColumns : public test::FlowGridTest {};
-
-TEST_F(SideWallColumns, WideColumnsTakeTheirTurbulenceFromTheBed) {
-  for (double dy : {4.0, 0.4}) {
-    SCOPED_TRACE(dy);
-    test::allocateSmallModel();
-    buildGrid(test::BoxBlock{.nI = 3, .nJ = 2, .nK = 3, .dx = 2, .dy = dy, .dz = 0.5});
-    const ColumnCount segregated = countColumns(true), fast = countColumns(false);
-    EXPECT_EQ(segregated.columns, 6);
-    EXPECT_EQ(segregated.awayFromWalls, dy > 1 ? 6 : 0);
-    EXPECT_EQ(fast.awayFromWalls, 0);
-    EXPECT_EQ(sideWallColumnsNote(0, segregated, 3).empty(), dy > 1);
-  }
 }
 
 }  // namespace
