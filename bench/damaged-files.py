@@ -96,40 +96,30 @@ class Writers:
     def __init__(self, engine, work):
         self.engine, self.work = engine, work
 
-    def flow(self):
-        d = os.path.join(self.work, "writers", "flow")
-        if not os.path.exists(os.path.join(d, "result")):
-            channel(d, "F 2 UWMH", "K 1 10")
+    def written(self, name, made, *lines):
+        """The folder of the writing run NAME, run once with LINES: the
+        folder holds the file MADE after it."""
+        d = os.path.join(self.work, "writers", name)
+        if not os.path.exists(os.path.join(d, made)):
+            channel(d, *lines)
             self.check(d)
         return d
+
+    def flow(self):
+        return self.written("flow", "result", "F 2 UWMH", "K 1 10")
 
     def binary(self):
-        d = os.path.join(self.work, "writers", "binary")
-        if not os.path.exists(os.path.join(d, "resultb")):
-            channel(d, "F 48 15", "F 2 UWM", "K 1 10")
-            self.check(d)
-        return d
+        return self.written("binary", "resultb", "F 48 15", "F 2 UWM", "K 1 10")
 
     def cyclic(self):
-        d = os.path.join(self.work, "writers", "cyclic")
-        if not os.path.exists(os.path.join(d, "result.cyclic")):
-            channel(d, "F 174 2", "F 2 UWM", "K 1 10")
-            self.check(d)
-        return d
+        return self.written("cyclic", "result.cyclic", "F 174 2", "F 2 UWM", "K 1 10")
 
     def components(self):
-        d = os.path.join(self.work, "writers", "components")
-        if not os.path.exists(os.path.join(d, "compres")):
-            channel(d, "F 50 1", "M 1 0 0.5", "F 2 UWME", "K 1 10")
-            self.check(d)
-        return d
+        return self.written("components", "compres", "F 50 1", "M 1 0 0.5", "F 2 UWME", "K 1 10")
 
     def sediment(self):
-        d = os.path.join(self.work, "writers", "sediment")
-        if not os.path.exists(os.path.join(d, "con2res.new")):
-            channel(d, "S 1 0.0002 0.025", "F 37 2", "M 1 1 0.0005", "F 41 1", "F 33 10 20", "K 1 2", "F 2 US")
-            self.check(d)
-        return d
+        return self.written("sediment", "con2res.new", "S 1 0.0002 0.025", "F 37 2", "M 1 1 0.0005", "F 41 1",
+                            "F 33 10 20", "K 1 2", "F 2 US")
 
     def check(self, d):
         status, out, err = run(self.engine, d)
