@@ -52,7 +52,7 @@ slide    a surveyed reach of its own (60 m x 12 m, 1.2 m deep, 14.4 m3/s, a
          agrees with its layers, and each size's bed change is the one
          block's.
 layers   the sand channel at 60 m x 6 m, 24 x 3 columns, with a bed of two
-         sizes in a stack of layers (F 37 3), five steps, in one block and in
+         sizes in a stack of layers (F 37 3), twenty steps, in one block and in
          two blocks sharing column 13: both copies of the shared column hold
          the same bed layers and the same suspended sand of each size, and
          every column's layers (thicknesses and fractions) are the one
@@ -389,7 +389,7 @@ def bed_layers(path, first):
 
 def stacked_layers(source, engine, mpiexec, work):
     scratch = os.path.join(work, "scratch")
-    two_sizes(source, scratch, 5, "US", ["F 308 1"])
+    two_sizes(source, scratch, 20, "US", ["F 308 1"])
     control = read(os.path.join(scratch, "control")).replace("F 37 2", "F 37 3")
     control = re.sub(r"^G 1 \S+", "G 1 27", control, count=1, flags=re.M)  # room for the 24 columns
 
