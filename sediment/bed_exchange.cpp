@@ -236,16 +236,16 @@ void sizesFixedBed() {
 }
 
 // Sets the pick-up of every size at every bottom cell into CsourceVar;
-// `layer` gives the layer that holds the bed value, `supply` the rate the
-// bed can give.
+// `bedValueOf` gives the reference concentration of a size at a bed cell,
+// `supply` the rate the bed can give.
 // In the last iteration, returns the number of columns where the bed's
 // supply limits the pick-up of some size.
-template <class Layer, class Supply>
-int setSizePickups(bool lastIteration, Layer&& layer, Supply&& supply) {
+template <class BedValue, class Supply>
+int setSizePickups(bool lastIteration, BedValue&& bedValueOf, Supply&& supply) {
   std::vector<char> limited(lastIteration ? LastBedCell + 1 : 0, 0);
   for (int g = 1; g <= GSets.NoSizes; ++g)
     forWetBedCells([&](int b, int t) {
-      const double bedValue = Bconc[g][b] * frac(layer(b), g, b);
+      const double bedValue = bedValueOf(g, b, t);
       const double rate = supply(g, b, t);
       const double pick = pickupSource(bedValue, conc[g][t], Bconc[g][b], depositionCoef(g, t), rate,
                                        cohesiveHold(g, t), FSets.BedFluxLimit);
@@ -264,7 +264,9 @@ void sizesPickup() {
   for (int it = 0; it < FSets.SedIterations; ++it) {
     if (it > 0)
       for (int g = 1; g <= GSets.NoSizes; ++g) refreshSedimentJoins(g);
-    limited += setSizePickups(it == FSets.SedIterations - 1, bedValueLayer, supplyRate);
+    limited += setSizePickups(
+        it == FSets.SedIterations - 1, [](int g, int b, int) { return Bconc[g][b] * frac(bedValueLayer(b), g, b); },
+        supplyRate);
     for (int g = 1; g <= GSets.NoSizes; ++g) {
       if (slopeFluxDue(it)) addTransverseSlopeFlux(g);
       solveSize(g);
@@ -284,13 +286,21 @@ double topLayerSupply(int g, int b, int /*t: the bed cell alone decides*/) {
   return BSolidFraction[l][b] * Barea[b] * frac(l, g, b) * thick(l, b) * 1000 / TimeStep;
 }
 
+// F 37 = 3: the reference concentration of size g at bed cell b, with the
+// top layer's fraction taken at the end of the step's pick-up.
+double topLayerBedValue(int g, int b, int t) {
+  const int l = BTopLayer[b];
+  const double content = BSolidFraction[l][b] * Barea[b] * thick(l, b) * 1000;
+  return Bconc[g][b] * steppedPickupFraction(frac(l, g, b), Bconc[g][b] * depositionCoef(g, t), content, TimeStep);
+}
+
 void layeredBedPickup() {
   int limited = 0;
   for (int it = 0; it < FSets.SedIterations; ++it) {
     setIterationStatus(it);
     if (it > 0)
       for (int g = 1; g <= GSets.NoSizes; ++g) refreshSedimentJoins(g);
-    limited += setSizePickups(it == FSets.SedIterations - 1, [](int b) { return BTopLayer[b]; }, topLayerSupply);
+    limited += setSizePickups(it == FSets.SedIterations - 1, topLayerBedValue, topLayerSupply);
     for (int g = 1; g <= GSets.NoSizes; ++g) {
       if (FSets.SlopeFluxOption == kSlopeFluxSecondIteration && it >= 1) addTransverseSlopeFlux(g);
       solveSize(g);
@@ -335,6 +345,12 @@ double pickupSource(double reference, double cellConc, double bedConc, double de
   const double possible = hold ? 0.0 : supply + cellConc * deposition;
   const double pick = std::min(wantedPickup(reference, cellConc, bedConc, deposition, fluxLimit), possible);
   return pick < kTinyConc ? 0.0 : pick;
+}
+
+double steppedPickupFraction(double fraction, double fullPickup, double content, double timeStep) {
+  const double taken = fullPickup * timeStep;
+  if (!(taken > 0)) return fraction;
+  return fraction * content / (content + taken);
 }
 
 bool pickupLimitedBySupply(double reference, double cellConc, double bedConc, double deposition, double supply,

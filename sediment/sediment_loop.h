@@ -89,6 +89,17 @@ double fixedBottomConcentration(double bedValue, double inflow, double depositio
 double pickupSource(double reference, double cellConc, double bedConc, double deposition, double supply,
                     bool cohesiveHold, int fluxLimit);
 
+// The active-layer fraction a size's pick-up uses over a step of
+// `timeStep` s: the layer's fraction at the end of a step that only picks up,
+// fraction * content / (content + fullPickup * timeStep), where `fullPickup`
+// (kg/s) is the pick-up of a layer of that size alone and `content` (kg) the
+// sediment such a layer holds. With the fraction at the start of the step, a
+// step that picks up more than the layer holds empties it and refills it with
+// the other sizes, and the fractions swing from step to step and column to
+// column; this backward form is smooth at any step and equals the start
+// fraction where the step picks up little of the layer.
+double steppedPickupFraction(double fraction, double fullPickup, double content, double timeStep);
+
 // Whether the bed's supply (the active layer, F 106) limits that pick-up:
 // then the pick-up, and the bed change of the step, grow with the time step.
 bool pickupLimitedBySupply(double reference, double cellConc, double bedConc, double deposition, double supply,

@@ -83,6 +83,28 @@ TEST(BedExchangeRules, PickupFollowsTheReferenceAndTheBedSupply) {
   }
 }
 
+// A layer holding 0.3 kg were it all of one size, 0.6 of it that size.
+TEST(BedExchangeRules, SteppedPickupFractionNeverEmptiesTheLayerInOneStep) {
+  struct Case {
+    const char* name;
+    double fullPickup, content, timeStep, expected;
+  };
+  const Case cases[] = {
+      {"no pick-up keeps the fraction", 0, 0.3, 10, 0.6},
+      {"little pick-up: nearly the start fraction", 1e-6, 0.3, 10, 0.6 * 0.3 / 0.30001},
+      {"a step taking 2/3 of the layer", 0.02, 0.3, 10, 0.36},
+      {"a step taking 100 layers", 3, 0.3, 10, 0.6 / 101},
+      {"an empty layer gives nothing", 0.02, 0, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double f = steppedPickupFraction(0.6, c.fullPickup, c.content, c.timeStep);
+    EXPECT_NEAR(f, c.expected, 1e-12);
+    // What the step picks up stays below what the layer holds of the size.
+    EXPECT_LE(c.fullPickup * f * c.timeStep, 0.6 * c.content);
+  }
+}
+
 // Critical shears: 0.485595 Pa for d = 1 mm, 0.0485595 Pa for 0.1 mm.
 TEST(BedExchangeRules, ArmourStopsTheDescentOnlyWhereAnImmobileSizeIsPresent) {
   EXPECT_TRUE(armourStopsDescent(0.3, 0.001, 0.02, 0.0001, 0.5));

@@ -3,7 +3,7 @@
 (60 m x 6 m, 1 m deep, 6 m3/s carrying 0.0005 of 0.2 mm sand over an
 erodible bed, 12 x 3 columns of 4 layers, 10 s steps), read from the logs.
 
-usage: sediment_balance_runs.py SOURCE_DIR ENGINE MPIEXEC CASE
+usage: sediment_balance_runs.py SOURCE_DIR ENGINE MPIEXEC CASE [STEPS]
 
 chain    one step in one block, after which every column has a fifth cell:
          each cell moves with its column and the suspended sand is kept;
@@ -52,7 +52,8 @@ slide    a surveyed reach of its own (60 m x 12 m, 1.2 m deep, 14.4 m3/s, a
          agrees with its layers, and each size's bed change is the one
          block's.
 layers   the sand channel at 60 m x 6 m, 24 x 3 columns, with a bed of two
-         sizes in a stack of layers (F 37 3), five steps, in one block and in
+         sizes in a stack of layers (F 37 3), STEPS steps (5 by default; over 20
+         the top layers keep their fractions smooth), in one block and in
          two blocks sharing column 13: both copies of the shared column hold
          the same bed layers and the same suspended sand of each size, and
          every column's layers (thicknesses and fractions) are the one
@@ -387,9 +388,9 @@ def bed_layers(path, first):
     return layers
 
 
-def stacked_layers(source, engine, mpiexec, work):
+def stacked_layers(source, engine, mpiexec, work, steps):
     scratch = os.path.join(work, "scratch")
-    two_sizes(source, scratch, 5, "US", ["F 308 1"])
+    two_sizes(source, scratch, steps, "US", ["F 308 1"])
     control = read(os.path.join(scratch, "control")).replace("F 37 2", "F 37 3")
     control = re.sub(r"^G 1 \S+", "G 1 27", control, count=1, flags=re.M)  # room for the 24 columns
 
@@ -409,6 +410,10 @@ def stacked_layers(source, engine, mpiexec, work):
     if checks.failures:
         return
     single = bed_layers(os.path.join(one, "bedres.mpi1.t"), 1)
+    # The flow and the bed change vary smoothly along the channel, and so do
+    # the top layer's fractions (its coarse fraction is the second value).
+    jump = max(abs(single[(i + 1, j)][1] - single[(i, j)][1]) for i in range(1, 24) for j in (1, 2, 3))
+    check(jump <= 0.1, "one block: the top layer's coarse fraction from column to column changes by", jump, 0.1)
     upstream = bed_layers(os.path.join(two, "bedres.mpi1.t"), 1)
     downstream = bed_layers(os.path.join(two, "bedres.mpi2.t"), 13)
     apart = max(abs(a - b) for j in (1, 2, 3) for a, b in zip(upstream[(13, j)], downstream[(13, j)]))
@@ -441,7 +446,7 @@ def main():
         elif case == "shortened":
             shortened(source, engine, mpiexec, work)
         elif case == "layers":
-            stacked_layers(source, engine, mpiexec, work)
+            stacked_layers(source, engine, mpiexec, work, int(sys.argv[5]) if len(sys.argv) > 5 else 5)
         elif case == "slide":
             slide(source, engine, mpiexec, work)
         else:
