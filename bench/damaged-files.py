@@ -183,34 +183,34 @@ def setup_result(w, d):
     flow_reader(w, d, "URWM", files=["result"])
 
 
+def restart_reader(source, d, letters, *files, iterations=3):
+    """A run continued from the files a writing run left in SOURCE."""
+    copy_inputs(source, d, "control", "unstruc", *files)
+    set_control(d, letters, drop=("K 1 ",))
+    write_k1(d, iterations)
+
+
+SEDIMENT_RESTART = ("result", ("bedres.t", "bedres"), ("con2res.new", "con2res"))
+
+
 def setup_resultb(w, d):
-    copy_inputs(w.binary(), d, "control", "unstruc", "resultb")
-    set_control(d, "URWM", drop=("K 1 ",))
-    write_k1(d)
+    restart_reader(w.binary(), d, "URWM", "resultb")
 
 
 def setup_cyclic(w, d):
-    copy_inputs(w.cyclic(), d, "control", "unstruc", "result", "result.cyclic")
-    set_control(d, "URWM", drop=("K 1 ",))
-    write_k1(d)
+    restart_reader(w.cyclic(), d, "URWM", "result", "result.cyclic")
 
 
 def setup_bedres(w, d):
-    copy_inputs(w.sediment(), d, "control", "unstruc", "result", ("bedres.t", "bedres"), ("con2res.new", "con2res"))
-    set_control(d, "URS", drop=("K 1 ",))
-    write_k1(d, 1)
+    restart_reader(w.sediment(), d, "URS", *SEDIMENT_RESTART, iterations=1)
 
 
 def setup_compres(w, d):
-    copy_inputs(w.components(), d, "control", "unstruc", "result", "compres")
-    set_control(d, "UROWM", drop=("K 1 ",))
-    write_k1(d)
+    restart_reader(w.components(), d, "UROWM", "result", "compres")
 
 
 def setup_con2res(w, d):
-    copy_inputs(w.sediment(), d, "control", "unstruc", "result", ("bedres.t", "bedres"), ("con2res.new", "con2res"))
-    set_control(d, "UROS", drop=("K 1 ",))
-    write_k1(d, 1)
+    restart_reader(w.sediment(), d, "UROS", *SEDIMENT_RESTART, iterations=1)
 
 
 def setup_fracres(w, d):
