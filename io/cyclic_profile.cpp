@@ -127,7 +127,7 @@ void readCyclicProfile(const char* resultName) {
   CyclicCountBefore = static_cast<int>(count);
   CyclicProfileRestored = CyclicProfileHeld = true;
   logWrite("Have read the cyclic profile of %d levels from '%s', taken by iteration %d of the run continued\n", top,
-           name.c_str(), count);
+           name.c_str(), CyclicCountBefore);
 }
 
 }  // namespace quelm
