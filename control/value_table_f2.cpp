@@ -534,10 +534,14 @@ constexpr ValueField kFields[] = {
     fInt(208, 1, "SecondOrderTimeFlag", FSets.SecondOrderTimeFlag, 0, kLow, kHigh, "",
          "above 0 transient runs take the second-order backward time derivative of U, V, W, k and epsilon, (3 u - "
          "4 u_n + u_n-1) / (2 dt), its error falling as dt squared once the steps converge (a closed basin 200 m x "
-         "10 m x 2 m under a wind of 10 m/s from rest, 4 x 1 columns of 10 layers, u after 20 s at dt 2, 1 and 0.5 s: "
-         "differences falling 3.4 and 4.1 times, 2.0 times without it; the flat cells need the recommended solver "
-         "settings of performance.md for the steps to converge); the first time step of a run, a step after the "
-         "grid renumbered its cells, and the components take the first-order term"),
+         "10 m x 2 m under a wind of 10 m/s from rest, 4 x 1 columns of 10 layers, u after 20 s at dt 1, 0.5 and "
+         "0.25 s: differences falling 3.7 times in the top cell and 4.0 times in the bed cell, 2.0 times without "
+         "it; the flat cells need the recommended solver settings of performance.md for the steps to converge); "
+         "the first time step of a run, a step after the grid renumbered its cells, and the components take the "
+         "first-order term. A transient run whose surface moves (K 2 with a free-surface method of F 36) is "
+         "refused with it (-1, the reason in the log): the surface moves by a first-order step of each time step "
+         "whatever the flow's time term, so a seiche stays first order (its differences fell 1.61 and 1.89 "
+         "times); it serves under a fixed surface"),
     fReal(209, 1, "FixedMaxDepth", FSets.FixedMaxDepth, -1.0, kLow, kHigh, "m",
           "above 0 it replaces the greatest depth of the grid in the cell-count rule of the grid generator (in a "
           "chain, where every block otherwise counts against the greatest depth of the whole grid, give every "
