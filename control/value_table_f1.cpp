@@ -133,7 +133,8 @@ constexpr const char* kF36What =
     "with line sweeps, 10 levels from the pressure, 50 an update of the unstructured grid points, 1 and 11 to 17 "
     "per-block methods; 1 and 11 to 17 also set `GravityOption` to 1 (as F 181; the later data set wins), 11 also "
     "sets F 157 to 30; with the surface update on (K 2) the flow computation refuses at its start 18 to 200 but "
-    "50, and in a steady run 1, 3 without a time-series level, 5, 6, 11 to 17 and 50, and 2, 7, 8, 9 and 10 "
+    "50, 11 and 12 (their levels read what a solved step leaves over, and a tilted lake stays still), in a grid "
+    "of one layer 13 to 17, and in a steady run 1, 3 without a time-series level, 5, 6, 11 to 17 and 50, and 2, 7, 8, 9 and 10 "
     "when a discharge group runs on a steep bed (normal depth below critical: they compute subcritical reaches "
     "only; 4 holds supercritical columns at their normal or critical depth) (see free-surface.md)";
 constexpr const char* kF37What =

@@ -71,6 +71,27 @@ const char* surfaceMethodWithoutLayers(const SurfaceMethodTraits& method, int la
          "17 carry the seiche, or use the column volume balance, F 36 = 5";
 }
 
+const char* methodThatLeavesALakeStill(const SurfaceMethodTraits& method, int layers) {
+  // A grid of one layer has its own reason above.
+  if (layers <= 1) return nullptr;
+  if (method.method == SurfaceMethod::BlockColumnInflow)
+    return "moves each level by the water that enters its column through its sides, but the flow's continuity "
+           "makes every cell pass on what it receives under a surface that lets no water through, so once a step "
+           "is solved a column has gained nothing and the levels stand still (a basin 40 m x 20 m, 1 m deep, "
+           "tilted 2 cm, 3 layers, 0.25 s steps: with 40 inner iterations every step converged and its seiche "
+           "stood at -8.122 mm for 27.5 s, where it crosses zero at 6.4 s). Use F 36 = 13 or 14, which take the "
+           "flux through the surface from the layers below it, or the column volume balance, F 36 = 5";
+  if (method.method == SurfaceMethod::BlockPiezometric)
+    return "moves each level by what the top cell of its column loses, whose pressure the flow takes from the cell "
+           "below and whose sides the pressure correction leaves alone: the steps do not settle and a tilted lake "
+           "does not swing (a basin 40 m x 20 m, 1 m deep, tilted 2 cm, 3 layers: at 0.25 s steps with 10 inner "
+           "iterations, and at 0.1 s steps, below its step limit of 0.21 s, with 40, the residual stood between "
+           "1.2e3 and 2.4e3 at every step, the seiche never crossed zero, and the run stopped after about 100 "
+           "steps as diverging). Use F 36 = 13 or 14, which take the flux through the surface from the layers "
+           "below it, or the column volume balance, F 36 = 5";
+  return nullptr;
+}
+
 const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method, bool transient, int secondOrderFlag) {
   if (!transient || !(secondOrderFlag > kFirstOrderTime) || !method.freeSurface) return nullptr;
   return "moves the water surface by a first-order step of each time step, whatever the time term of the flow: "
@@ -571,6 +592,9 @@ void refuseSurfaceMethodOutsideItsSituation() {
     stopRun(RefusedStatus, "Error: F 208 = %d under the free-surface method F 36 = %d: the method %s. The run stops.\n",
             FSets.SecondOrderTimeFlag, SurfaceMethodChoice.code, why);
   if (const char* why = surfaceMethodWithoutLayers(SurfaceMethodChoice, mostCellsOfAColumn()))
+    stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
+            why);
+  if (const char* why = methodThatLeavesALakeStill(SurfaceMethodChoice, mostCellsOfAColumn()))
     stopRun(RefusedStatus, "Error: the free-surface method F 36 = %d %s. The run stops.\n", SurfaceMethodChoice.code,
             why);
   if (const char* why = surfaceFluxPassUnderPressureLevels(FSets.WaterSurfaceFluxPass, SurfaceMethodChoice, isTransient()))

@@ -30,6 +30,11 @@ const char* surfaceMethodOutOfSituation(const SurfaceMethodTraits& method, bool 
 // Why the method cannot move the levels of a grid of `layers` layers, or
 // null.
 const char* surfaceMethodWithoutLayers(const SurfaceMethodTraits& method, int layers);
+// Why the method cannot move the levels of a grid of `layers` layers, two
+// or more, or null: the levels from the column inflow (12) and from the top
+// cell's loss (11) read what a solved step leaves over, and a tilted lake
+// stays still.
+const char* methodThatLeavesALakeStill(const SurfaceMethodTraits& method, int layers);
 // Why the second-order time term (F 208 = secondOrderFlag above 0) cannot
 // make a transient run under the method second order, or null.
 const char* secondOrderTimeUnderMovingSurface(const SurfaceMethodTraits& method, bool transient, int secondOrderFlag);

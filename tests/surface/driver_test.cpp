@@ -425,6 +425,17 @@ TEST(SurfaceMethodSituation, RefusedOutsideTheirSituation) {
   }
   for (int method : {1, 5, 18})
     EXPECT_EQ(surfaceMethodWithoutLayers(surfaceMethodOf(method), 1), nullptr) << "F 36 = " << method;
+  // The levels from the column inflow and from the top cell's loss stay
+  // still on any number of layers; one layer has the reason above.
+  for (int method : {11, 12, 13, 14, 17, 5})
+    for (int layers : {1, 2, 12}) {
+      const bool refused = (method == 11 || method == 12) && layers > 1;
+      const char* why = methodThatLeavesALakeStill(surfaceMethodOf(method), layers);
+      EXPECT_EQ(why != nullptr, refused) << "F 36 = " << method << ", " << layers << " layers";
+      if (why) {
+        EXPECT_NE(std::string(why).find("F 36 = 13 or 14"), std::string::npos);
+      }
+    }
   // The second-order time term under a moving surface: refused in a
   // transient run, where the surface's own step stays first order.
   struct Order {

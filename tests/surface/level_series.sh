@@ -2,7 +2,7 @@
 # A level series (timei H lines) on a channel 500 m x 10 m x 1 m (25 x 2
 # columns of 2 layers, 1 m3/s, 2 s steps). Raising or lowering the outlet
 # by 0.1 m over 20 s asks the reach to store or give up 500 m3 that no group brings:
-# under F 36 = 2 and 11, whose flow stores no water, the run is refused
+# under F 36 = 2 and 17, whose flow stores no water, the run is refused
 # before its first step, naming the levels and the way out. A series that
 # holds the outlet at its starting level runs, with the outlet held there.
 # usage: level_series.sh ENGINE SOURCE_DIR WORK_DIR
@@ -16,7 +16,7 @@ run() {  # name method outlet-level-from-20-s
   (cd "$dir/$1" && { "$engine" </dev/null >out.txt 2>err.txt && echo 0 || echo $?; } >status)
 }
 fail() { echo "$1"; exit 1; }
-for method in 2 11; do
+for method in 2 17; do
   for level in 1.1 0.9; do
     run "refused-$method-$level" $method $level
     d="$dir/refused-$method-$level"
@@ -32,4 +32,4 @@ d="$dir/held"
 test "$(cat "$d/status")" -eq 1 || fail "a constant series: status $(cat "$d/status"): $(cat "$d/err.txt")"
 grep -q "holds the outlet at the level of the time series (timei), 1.0000 m" "$d/rezizo.mpi1" || fail "outlet not held"
 ! grep -q "moves the level" "$d/rezizo.mpi1" || fail "a constant series refused"
-echo "a moving level series is refused under F 36 = 2 and 11; a constant one holds the outlet"
+echo "a moving level series is refused under F 36 = 2 and 17; a constant one holds the outlet"

@@ -85,7 +85,7 @@ struct LakeCase {
 
 // Every method the transient runs take, at a time step it keeps still
 // water with (see the table of docs/free-surface.md for the steps that break it).
-// F 36 = 1 and 11 to 17 carry the weight of the water in the vertical
+// F 36 = 1 and 13 to 17 carry the weight of the water in the vertical
 // momentum (F 181), the rest a pressure without it. F 36 = 6 moves the
 // surface only at the last inner iteration of a time step, which the
 // still water here reaches at short steps; the modular flow solver (F 328)
@@ -97,8 +97,6 @@ constexpr LakeCase kCases[] = {
     {"5", "'F 36 5' 'F 105 1'", "10 10"},
     {"6", "'F 36 6'", "1 10"},
     {"6-modular", "'F 36 6' 'F 328 1'", "1 10"},
-    {"11", "'F 36 11'", "10 10"},
-    {"12", "'F 36 12'", "10 10"},
     {"13", "'F 36 13'", "5 10"},
     {"14", "'F 36 14'", "2 10"},
     {"15", "'F 36 15'", "2 10"},
