@@ -132,6 +132,11 @@ void storeColumnGain(int b, const std::vector<double>& gain, double share) {
   Cap[b] = area > 0 ? area / TimeStep : kHeldCell;
   Csource[b] = 0.001 * f.gain;
   Cf[b] = area > 0 ? columnStorageChange(Csource[b], TimeStep, area) + 0.001 * storedColumnGain(b) / area : 0;
+  // The pressure that the next step starts from stands for the level the
+  // water gives. An update that takes the stores of several steps (F 105
+  // above 1) leaves the pressures as they are: their start is that of this
+  // step alone.
+  if (area > 0 && storedColumnGain(b) == 0) alignColumnPressure(b, Cf[b]);
 }
 
 // The corner levels of the structured grid with the plan areas of its

@@ -111,6 +111,17 @@ double storedCellWater(int c) {
   return storedColumnGain(bottomCellOf(c)) / kWaterDensity;
 }
 
+double pressureShiftForRise(double rise, double pressureRise) { return kSpecificWeight * rise - pressureRise; }
+
+void alignColumnPressure(int b, double rise) {
+  if (!remembered || Time != startTime) return;
+  const int top = topCellOf(b);
+  const int bed = columnOf(top);
+  if (!bed) return;
+  const double delta = pressureShiftForRise(rise, Pres[top] - startPressure[bed]);
+  forEachCellFrom(b, Ccellt, [delta](int c) { Pres[c] += delta; });
+}
+
 void emptyColumnGainStores() { std::fill(gainStore.begin(), gainStore.end(), 0.0); }
 
 bool surfaceStorageInPressureCorrection() {

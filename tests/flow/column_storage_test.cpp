@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "flow/discretisation/column_storage.h"
+#include "flow/discretisation/surface_storage.h"
 
 namespace quelm::test {
 namespace {
@@ -46,6 +47,21 @@ TEST(ColumnStorage, AColumnStoresOverTheQuartersOfItsCornersThatTakeWater) {
       {"one corner beside a dry column, the rest dry", {besideDry, dry, dry, dry}, 0.5},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(columnStorageShare(c.corners), c.share) << c.name;
+}
+
+// After an unconverged step the column's pressure is shifted to stand for
+// the rise of the water it stored: rho g = 9810 Pa a metre.
+TEST(ColumnStorage, APressureShiftMakesTheTopPressureStandForTheStoredRise) {
+  struct Case {
+    const char* name;
+    double rise, pressureRise, shift;
+  } cases[] = {
+      {"converged: the pressure rose with the water", 0.01, 98.1, 0.0},
+      {"the pressure rose half the water's rise", 0.02, 98.1, 98.1},
+      {"the pressure rose while the water fell", -0.01, 49.05, -147.15},
+      {"still water", 0.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(pressureShiftForRise(c.rise, c.pressureRise), c.shift, 1e-9) << c.name;
 }
 
 }  // namespace
