@@ -20,6 +20,7 @@
 #include "common/constants.h"
 #include "common/log.h"
 #include "flow/flow.h"
+#include "flow/discretisation/column_storage.h"
 #include "flow/discretisation/surface_storage.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
@@ -121,46 +122,21 @@ void assembleColumn(int b, const std::vector<double>& gain) {
 
 // The transient balance of the column whose bottom cell is b: the water it
 // gained since the previous update, the steps before this one from its
-// store and this step's from the last iteration, over its plan area.
-void storeColumnGain(int b, const std::vector<double>& gain) {
+// store and this step's from the last iteration, over the part of its plan
+// area that stores it (`share`, flow/discretisation/column_storage.h), as
+// the flow's pressure correction stored it.
+void storeColumnGain(int b, const std::vector<double>& gain, double share) {
   int t = b;
   const ColumnFluxes f = columnFluxes(b, t, gain);
-  const double area = columnPlanArea(b);
+  const double area = share * columnPlanArea(b);
   Cap[b] = area > 0 ? area / TimeStep : kHeldCell;
   Csource[b] = 0.001 * f.gain;
   Cf[b] = area > 0 ? columnStorageChange(Csource[b], TimeStep, area) + 0.001 * storedColumnGain(b) / area : 0;
-}
-
-// Whether column (i, j) lies in a block of water columns.
-bool inWaterBlock(int i, int j) {
-  for (int bn = 1; bn <= NoBlocks && bn < MaxBlocks; ++bn) {
-    const Block& b = Blocks[bn];
-    if (b.skipFlag == 0 && b.blockType == 0 && i >= b.iFirst && i <= b.iLast && j >= b.jFirst && j <= b.jLast)
-      return true;
-  }
-  return false;
-}
-
-// Plan area (m2) of the quadrilateral of column (i, j) from its corners.
-double quadArea(int i, int j) {
-  const double x[4] = {GridX[i - 1][j - 1], GridX[i][j - 1], GridX[i][j], GridX[i - 1][j]};
-  const double y[4] = {GridY[i - 1][j - 1], GridY[i][j - 1], GridY[i][j], GridY[i - 1][j]};
-  double twice = 0;
-  for (int k = 0; k < 4; ++k) twice += x[k] * y[(k + 1) % 4] - x[(k + 1) % 4] * y[k];
-  return 0.5 * std::fabs(twice);
-}
-
-bool cornerAtBed(int i, int j) { return GridZ[i][j][GSets.NoGridK] - GridZ[i][j][1] <= kDryCornerDepth; }
-
-// Plan area of column (i, j) of a water block that has no cells and a
-// corner at its bed (the edge of the wet area, whose wet corners hold the
-// water beside it); 0 for any other. A column without cells whose corners
-// are all wet is no bank: a nested window's coarse columns, whose water
-// the window's cells hold.
-double dryColumnArea(int i, int j) {
-  if (i < 1 || j < 1 || i > GSets.NoGridI || j > GSets.NoGridJ || columnFirstCell(i, j) != 0 || !inWaterBlock(i, j)) return 0;
-  if (!cornerAtBed(i - 1, j - 1) && !cornerAtBed(i, j - 1) && !cornerAtBed(i, j) && !cornerAtBed(i - 1, j)) return 0;
-  return quadArea(i, j);
+  // The pressure that the next step starts from stands for the level the
+  // water gives. An update that takes the stores of several steps (F 105
+  // above 1) leaves the pressures as they are: their start is that of this
+  // step alone.
+  if (area > 0 && storedColumnGain(b) == 0) alignColumnPressure(b, Cf[b]);
 }
 
 // The corner levels of the structured grid with the plan areas of its
@@ -189,12 +165,15 @@ void setCornerLevel(int i, int j, double change) {
   GridZ[i][j][GSets.NoGridK + 1] = level;
 }
 
-// Every corner moved by the change of the columns around it, their mean by
-// plan area, times the share of the area around it that holds water; a
-// column missing at a block edge is taken from across the edge. The mean by
-// area keeps the water the columns store whatever their areas: the plain
-// mean of the changes made water on a bend, whose outer columns are larger.
-void addMeanChangesToCorners(const std::vector<double>& dryAreas) {
+// Every corner that takes water moved by the change of the columns around
+// it, their mean by plan area; a column missing at a block edge is taken
+// from across the edge. The mean by area keeps the water the columns store
+// whatever their areas: the plain mean of the changes made water on a bend,
+// whose outer columns are larger. A corner that takes no water (dry ground
+// above the water beside it) stays: its columns stored their gain over
+// their other corners, and rise there by it.
+void addMeanChangesToCorners() {
+  const std::vector<StorageCorner> corners = storageCorners();
   for (int i = 1; i <= GSets.NoGridI; ++i)
     for (int j = 1; j <= GSets.NoGridJ; ++j) {
       CornerColumns k = storedColumns(i, j);
@@ -203,7 +182,8 @@ void addMeanChangesToCorners(const std::vector<double>& dryAreas) {
       ColumnWater water;
       for (const int b : {k.a, k.b, k.c, k.d})
         if (b > 0) addColumnWater(water, columnPlanArea(b), Cf[b]);
-      setCornerLevel(i, j, wetShareAround(i, j, dryAreas) * pointChange(water));
+      const bool takes = corners[static_cast<std::size_t>(i) * (GSets.NoGridJ + 2) + j].takesWater;
+      setCornerLevel(i, j, takes ? pointChange(water) : 0.0);
     }
 }
 
@@ -239,7 +219,7 @@ void addChangesToCorners() {
   if (nestedWindowInGrid())
     addPlacedChangesToCorners();
   else
-    addMeanChangesToCorners(dryAreas);
+    addMeanChangesToCorners();
   limitEdgeCorners(before, dryAreas);
 }
 
@@ -282,12 +262,6 @@ void limitEdgeCorners(const std::vector<double>& before, const std::vector<doubl
       GridZ[i][j][GSets.NoGridK] = level;
       GridZ[i][j][GSets.NoGridK + 1] = level;
     }
-}
-
-bool nestedWindowInGrid() {
-  for (int b = 2; b <= std::min(NoBlocks, MaxBlocks - 1); ++b)
-    if (Blocks[b].nestLevel > 0 && Blocks[b].blockType == 0) return true;
-  return false;
 }
 
 SideBalance sideBalance(double q, int intoColumn) {
@@ -362,13 +336,14 @@ std::vector<double> placedCornerChanges(const std::vector<PlacedCorner>& corners
 void assembleSurfaceContinuity() {
   const std::vector<double> gain = cellGains();
   const bool storage = isTransient();
+  const std::vector<double> share = storage ? columnStorageSharesByCell() : std::vector<double>{};
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0;
     Cf[c] = 0;
     if (Ccellb[c] != 0)
       Cap[c] = kHeldCell;
     else if (storage)
-      storeColumnGain(c, gain);
+      storeColumnGain(c, gain, static_cast<std::size_t>(c) < share.size() ? share[c] : 1.0);
     else
       assembleColumn(c, gain);
   }

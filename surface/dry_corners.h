@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "flow/discretisation/column_storage.h"
+
 namespace quelm {
 
 // The corners of a structured grid of ni x nj water columns: corner (i, j),
@@ -22,9 +24,6 @@ struct CornerGrid {
   std::vector<double> area;        // of the columns (m2)
   int index(int i, int j) const { return i * (nj + 1) + j; }
 };
-
-// Depth up to which a corner counts as dry: at its bed.
-constexpr double kDryCornerDepth = 1e-6;
 
 // Limits the levels of g, moved by an update from `before` (the corner
 // levels before it): a corner that was dry stands no higher than the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/arrays.h"
+#include "flow/discretisation/column_storage.h"
 #include "grid/column_walk.h"
 #include "model/params_named.h"
 
@@ -95,11 +96,6 @@ inline constexpr double kHeadPerPascal = 1.01937e-4;
 // True for block bn when the level methods move its surface: not skipped
 // and flagged by G 26.
 bool surfaceLevelBlock(int bn);
-
-// A nested window (F 130) lies in the grid: its outline has several grid
-// points at one place (the coarse point and the fine points moved onto it),
-// and its columns differ in area from the coarse ones.
-bool nestedWindowInGrid();
 
 // The edge of the wet area when the surface moves by the columns' changes
 // (the column volume balance and the kinematic levels): the plan areas of

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/constants.h"
+#include "flow/discretisation/column_storage.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "model/arrays.h"
@@ -26,6 +27,10 @@ namespace {
 // their column (bed cells keep their numbers when the surface regenerates
 // the grid; cells do not), and the time step they belong to.
 std::vector<double> startPressure;
+// The share of each column's plan area that stores water over the time
+// step, by bed cell, as the surface update reads it from the levels of the
+// step's start (flow/discretisation/column_storage.h).
+std::vector<double> storageShare;
 double startTime = 0;
 bool remembered = false;
 
@@ -35,11 +40,25 @@ int columnOf(int t) {
   return bed >= 1 && static_cast<std::size_t>(bed) < startPressure.size() ? bed : 0;
 }
 
+// Under the column volume balance a column stores over the share of its
+// plan area whose corners take water; the kinematic levels move every
+// corner by the columns' changes and store over the whole plan area.
+bool storesOverWetCorners() {
+  const SurfaceMethod m = SurfaceMethodChoice.method;
+  return m == SurfaceMethod::ColumnBalance || m == SurfaceMethod::ColumnBalanceInside;
+}
+
 void rememberStartPressures() {
   startPressure.assign(static_cast<std::size_t>(NoBedCells) + 1, 0.0);
+  storageShare.assign(startPressure.size(), 1.0);
+  const std::vector<double> shares = storesOverWetCorners() ? columnStorageSharesByCell() : std::vector<double>{};
   for (int c = std::max(FirstCell, 1); c <= LastCell && c <= NoCells; ++c)
     if (Ccellt[c] == 0)
-      if (const int bed = columnOf(c)) startPressure[bed] = Pres[c];
+      if (const int bed = columnOf(c)) {
+        startPressure[bed] = Pres[c];
+        const std::size_t b = static_cast<std::size_t>(bottomCellOf(c));
+        if (b < shares.size()) storageShare[bed] = shares[b];
+      }
   startTime = Time;
   remembered = true;
 }
@@ -92,6 +111,17 @@ double storedCellWater(int c) {
   return storedColumnGain(bottomCellOf(c)) / kWaterDensity;
 }
 
+double pressureShiftForRise(double rise, double pressureRise) { return kSpecificWeight * rise - pressureRise; }
+
+void alignColumnPressure(int b, double rise) {
+  if (!remembered || Time != startTime) return;
+  const int top = topCellOf(b);
+  const int bed = columnOf(top);
+  if (!bed) return;
+  const double delta = pressureShiftForRise(rise, Pres[top] - startPressure[bed]);
+  forEachCellFrom(b, Ccellt, [delta](int c) { Pres[c] += delta; });
+}
+
 void emptyColumnGainStores() { std::fill(gainStore.begin(), gainStore.end(), 0.0); }
 
 bool surfaceStorageInPressureCorrection() {
@@ -108,6 +138,17 @@ double columnPlanArea(int b) { return Csurfb[b] > 0 ? std::fabs(Fareaz[Csurfb[b]
 
 double surfaceStorageCoefficient(double area, double dt) { return area / (kGravity * dt); }
 
+namespace {
+
+// The storage coefficient of the column of top cell c over the time step.
+double storageOfTopCell(int c) {
+  const int bed = columnOf(c);
+  const double share = bed ? storageShare[bed] : 1.0;
+  return surfaceStorageCoefficient(share * columnPlanArea(bottomCellOf(c)), TimeStep);
+}
+
+}  // namespace
+
 void addSurfaceStorageSources() {
   if (!surfaceStorageInPressureCorrection()) return;
   if (!remembered || Time != startTime) rememberStartPressures();
@@ -115,7 +156,7 @@ void addSurfaceStorageSources() {
     if (Ccellt[c] != 0) continue;
     const int bed = columnOf(c);
     if (!bed) continue;
-    Csource[c] -= surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep) * (Pres[c] - startPressure[bed]);
+    Csource[c] -= storageOfTopCell(c) * (Pres[c] - startPressure[bed]);
   }
 }
 
@@ -163,7 +204,7 @@ double openSurfaceOnCentre(int c) {
 
 double surfaceStorageOnCentre(int c) {
   if (!isCell(c) || Ccellt[c] != 0 || !surfaceStorageInPressureCorrection()) return 0;
-  return surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep);
+  return remembered && Time == startTime ? storageOfTopCell(c) : surfaceStorageCoefficient(columnPlanArea(bottomCellOf(c)), TimeStep);
 }
 
 }  // namespace quelm

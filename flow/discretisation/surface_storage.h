@@ -63,6 +63,21 @@ double storedColumnGain(int b);
 // column's store of the steps since the previous update, which the grid
 // takes only at the next update; 0 for any other cell.
 double storedCellWater(int c);
+// The top-cell pressure stands for the column's level: at convergence its
+// rise over a step is rho g times the rise the column's stored water gives
+// it. A step that ends unconverged leaves the two apart, and as each step
+// starts from the pressure the last one left, the difference grew step by
+// step where a column's inflow converges slowly: the wet edge of a bank
+// rose 2 cm above the river while the flow, reading the pressure, saw it
+// level. After the update the column's pressures are shifted by
+// pressureShiftForRise, so that the next step starts from the level the
+// water holds. At convergence the shift is 0.
+double pressureShiftForRise(double rise, double pressureRise);
+// Shifts the pressures of the column whose bottom cell is b so that its top
+// cell's rise since the start of the time step stands for `rise` (m), the
+// rise its stored water gave it over the step; nothing where the step's
+// start is not remembered.
+void alignColumnPressure(int b, double rise);
 // Empties the stores after an update has taken them.
 void emptyColumnGainStores();
 
