@@ -121,7 +121,7 @@ void keepRecordedTotals() {
 
 bool carriesColumnSand() {
   return transientSediment() && surfaceStorageInPressureCorrection() && MpiBlock == 0 && NoProcesses <= 1 &&
-         FSets.GridUpdateInterval == 1 && GSets.NoSizes >= 1 && conc.allocated() && GridZ.allocated() &&
+         FSets.GridUpdateInterval == 1 && FSets.SedimentBlock == kSedimentAllCells && GSets.NoSizes >= 1 && conc.allocated() && GridZ.allocated() &&
          GridX.allocated() && Cbed.allocated();
 }
 

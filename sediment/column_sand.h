@@ -29,9 +29,9 @@ namespace quelm {
 // the shares sum to its area (each a quarter of it on a parallelogram).
 std::array<double, 4> cornerVolumeShares(const std::array<double, 4>& x, const std::array<double, 4>& y);
 
-// Whether the sediment loop carries the sand by columns: a single block
-// whose surface stores water in the pressure correction and whose grid is
-// rebuilt at every step (F 99 1).
+// Whether the sediment loop carries the sand by columns: one process whose
+// surface stores water in the pressure correction, whose grid is rebuilt at
+// every step (F 99 1) and whose sand is solved on the whole grid (F 188 0).
 bool carriesColumnSand();
 
 // At the start of a step: the water each column has stored since the
