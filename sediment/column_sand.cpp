@@ -105,6 +105,14 @@ void setColumnSand(int g, int i, int j, double sand, double water) {
   }
 }
 
+// The sand of the grid's cells (m3), all sizes.
+double gridSand() {
+  double sand = 0;
+  for (int g = 1; g <= sizes(); ++g)
+    for (int c = FirstCell; c <= LastCell; ++c) sand += conc[g][c] * Cvol[c];
+  return sand;
+}
+
 // Each size's sand of the grid and its stores brought to the total the step
 // recorded, which the columns that vanished or appeared may have moved.
 void keepRecordedTotals() {
@@ -206,6 +214,7 @@ void placeColumnSand() {
     }
   }
   const std::vector<double> psi = exchangePotential(links, gain);
+  const double before = gridSand();
   for (int g = 1; g <= sizes(); ++g) {
     std::vector<double> mass(n), top(n);
     for (std::size_t m = 0; m < n; ++m) mass[m] = held.mass[g][place[m]], top[m] = held.top[g][place[m]];
@@ -229,6 +238,9 @@ void placeColumnSand() {
                     water[m]);
   }
   keepRecordedTotals();
+  // The log's change of the suspended sand by the grid's rebuild counts the
+  // grid's cells as they now stand; the sand of the stores is no change.
+  SuspVolumeDefect += (before - gridSand()) * 1000 * FSets.SedDensity;
 }
 
 }  // namespace quelm
