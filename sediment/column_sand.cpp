@@ -8,7 +8,6 @@
 #include <iterator>
 #include <utility>
 
-#include "common/constants.h"
 #include "common/log.h"
 #include "common/process.h"
 #include "flow/discretisation/surface_storage.h"
