@@ -206,6 +206,9 @@ inline double GroupDischarge[MaxDischargeGroups] = {0};
 // cell volume) recorded by the sediment loop; 0 until it records one. The
 // transfer of cell values onto a changed grid restores each size's total.
 inline double SuspVolumeStart[51] = {0};
+// The number of times the grid was rebuilt after the surface or the bed
+// moved, so that a step can tell whether its bed change rebuilt it.
+inline long GridRegenerations = 0;
 // The part of SuspVolumeStart in the column a process of a chain shares with
 // its downstream neighbour, which counts that column (0 without one).
 inline double SuspVolumeShared[51] = {0};

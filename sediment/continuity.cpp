@@ -16,6 +16,7 @@
 #include "common/output_file.h"
 #include "common/process.h"
 #include "common/stop.h"
+#include "flow/discretisation/surface_storage.h"
 #include "flow/flow.h"
 #include "grid/column_walk.h"
 #include "grid/grid.h"
@@ -28,6 +29,7 @@
 #include "model/state.h"
 #include "model/structured_arrays.h"
 #include "model/watersolve_state.h"
+#include "sediment/column_sand.h"
 #include "sediment/sediment.h"
 #include "surface/surface.h"
 
@@ -412,9 +414,13 @@ double bedLayerMass(int g) {
   return mass;
 }
 
+// The sand of the cells, and where the sand is carried by columns that of
+// the water the columns stored since the previous surface update.
 double suspendedMass(int g) {
+  const bool stores = carriesColumnSand();
   double mass = 0;
-  for (int c = FirstCell; c <= LastCell; ++c) mass += FSets.SedDensity * conc[g][c] * Cvol[c] * 1000;
+  for (int c = FirstCell; c <= LastCell; ++c)
+    mass += FSets.SedDensity * conc[g][c] * (Cvol[c] + (stores ? storedCellWater(c) : 0.0)) * 1000;
   return mass;
 }
 

@@ -34,6 +34,7 @@
 #include "model/timeo_records.h"
 #include "model/watersolve_state.h"
 #include "results/result_dispatch.h"
+#include "sediment/column_sand.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
 #include "surface/surface.h"
@@ -206,10 +207,12 @@ double listCoefficientSum(int c) {
 }
 
 // The transient term a = Cvol 1000 / TimeStep on the centre coefficient and
-// the old concentration in the source.
+// the old concentration in the source. A top cell holds the water its column
+// stored since the previous surface update as well, which the grid takes
+// only at the next.
 void addTransientTerm() {
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const double a = Cvol[c] * 1000 / TimeStep;
+    const double a = (Cvol[c] + storedSandWater(c)) * 1000 / TimeStep;
     // The deflection's net outflow leaves the cell with its sand.
     const double sides =
         Cae[c] + Caw[c] + Can[c] + Cas[c] + listCoefficientSum(c) + slopeDeflectionOutflow(c);
@@ -293,14 +296,16 @@ std::vector<double> waterGainOfStep() {
 // fluxes left in the cell over the step (`gain`). The grid built at the
 // moved levels must hold that sand, not that of the volume alone: the
 // difference was lost under a rising wave and made under a falling one.
-// The water a column stored in earlier steps (F 105 above 1) is not counted
-// again: the time term does not hold it, and the sand it brought was given
-// to the cells when the grid was rebuilt after those steps.
+// Where the sand is carried by columns a top cell also holds the water its
+// column stored in earlier steps (F 105 above 1), as its time term does;
+// elsewhere the sand that water brought was given to the cells when the
+// grid was rebuilt after those steps.
 std::vector<double> waterOfStep(const std::vector<double>& gain) {
   std::vector<double> water(static_cast<std::size_t>(LastCell - FirstCell + 1), 0.0);
   for (int c = FirstCell; c <= LastCell; ++c)
-    water[c - FirstCell] = static_cast<std::size_t>(c) < gain.size() ? cellWaterAfterStep(Cvol[c], gain[c], TimeStep)
-                                                                       : Cvol[c];
+    water[c - FirstCell] = (static_cast<std::size_t>(c) < gain.size() ? cellWaterAfterStep(Cvol[c], gain[c], TimeStep)
+                                                                        : Cvol[c]) +
+                           storedSandWater(c);
   return water;
 }
 
@@ -313,6 +318,7 @@ void keepStepValues(const std::vector<double>& gain) {
     SuspVolumeStart[g] = volume;
     SuspVolumeShared[g] = downstreamSharedVolume(g, FirstCell, LastCell, &water);
   }
+  takeColumnSand(water);
   keepOldConcentrations();
   copyCells(U_old, U);
   copyCells(V_old, V);
@@ -387,6 +393,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   keepOldConcentrations();
   timeStepFromSeries();
   const double stepStart = Time;
+  takeStoresOfStepStart();
   if (!solveFlowOfStep(run.blockGroups)) return false;
   if (FSets.PressureAfterSurfaceOption == kPressureZeroedPerStep) {
     Pres[0] = 0;
@@ -416,6 +423,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   recordSedimentOutflow(gain);
   passPause();
   moveBed(stepStart);
+  placeColumnSand();
   if (FSets.F101Intervals[0] > 0 && multipleOf(Iter, FSets.F101Intervals[0])) writeUnstrucNumbered();
   sumSizes();
   recordSedimentContinuity();

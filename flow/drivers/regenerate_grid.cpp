@@ -163,6 +163,7 @@ void regenerateGridAfter(RegridOrigin origin) {
             changeName(origin), generated, why.empty() ? "" : ": ", why.c_str());
   }
   stamp(origin, kTimeRegridGenerated);
+  ++GridRegenerations;
   if (origin == RegridOrigin::Surface)
     logWrite("Regenerating mesh from surface computation, cells: %d %d\n", cellsBefore, NoCells);
   if (origin == RegridOrigin::BedChange && FSets.NoFlowLevels > 0) buildGridLevels(FSets.NoFlowLevels);

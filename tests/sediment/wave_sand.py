@@ -33,6 +33,15 @@ Defect within the same limits.
 The run's own water account (the levels, with the volume the bed rose by,
 against the groups' discharges) must agree within 1e-4 of the net inflow
 at the end; the sediment loop had none.
+
+In one block the sand must also go where the water goes: the same rising
+wave over a bed held in place (F 41 0, and sand that neither settles nor is
+picked up), the water starting at the inflow's concentration (a con2res
+file read by letter O), must keep every cell at that concentration within
+1e-6. Before, the rebuilt grid left the sand where it was while the surface
+update moved water between columns (cells 4.8 % apart under F 105 1), and
+under F 105 10 the sand of the water stored between updates was spread
+over the whole reach (10.6 %).
 """
 import os
 import re
@@ -158,6 +167,43 @@ def wave(engine, work, steady, method, inflow, interval):
     check("the sand is not conserved" not in log, f"{name}: no warning of lost sand")
 
 
+def uniform(engine, work, steady, interval):
+    """A uniform concentration in a rising wave over a held bed."""
+    name = f"uniform-every-{interval}"
+    case = os.path.join(work, name)
+    os.makedirs(case)
+    for f in os.listdir(steady):
+        if f.startswith(("control", "unstruc", "result")):
+            shutil.copy(os.path.join(steady, f), case)
+    path = os.path.join(case, "control")
+    with open(path) as f:
+        lines = [line for line in f.read().splitlines() if not line.startswith(("F 2 ", "K 1 ", "G 1 ", "N 0 "))]
+    lines += ["F 2 UROSFMH", f"K 1 {STEPS}", f"F 33 {STEP:g} 60", "F 36 5", f"F 105 {interval}", "G 1 23 7 7 1",
+              "N 0 1 1", "S 1 0.0004 0", "F 41 0", "F 37 2", "F 4 0 100 0", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    with open(os.path.join(case, "timei"), "w") as f:
+        for t, q in ((0, 10), (STEP, 15), (100000, 15)):
+            f.write(f"N {t} {STEP:g} {q:g} 10 0 0 0 0 0 0 0\nC {t} 0.0003\n")
+    with open(os.path.join(case, "unstruc")) as f:
+        cells = int(f.readline().split()[1])
+    with open(os.path.join(case, "con2res"), "w") as f:
+        f.write(f"{cells} 1\n" + "0.0003 0.0003\n" * cells)
+    status = run(engine, case)
+    check(status == 1, f"{name}: status {status}")
+    if status != 1:
+        return
+    with open(os.path.join(case, "rezizo.mpi1")) as f:
+        log = f.read()
+    bed = float(re.findall(r"^Bed balance: grid (\S+) m3", log, re.M)[-1])
+    check(bed == 0, f"{name}: the bed held ({bed:g} m3)")
+    with open(os.path.join(case, "con2res.new")) as f:
+        values = [float(r.split()[1]) for r in list(f)[1:] if len(r.split()) == 2]
+    apart = max(abs(v / 0.0003 - 1) for v in values) if values else 1
+    check(len(values) == cells and apart <= 1e-6,
+          f"{name}: {len(values)} cells between {min(values):.7g} and {max(values):.7g}: {apart:.2e} apart")
+
+
 def main():
     global MPIEXEC
     source, engine, work = sys.argv[1:4]
@@ -178,6 +224,9 @@ def main():
     if status == 1:
         for method, inflow, interval in ((5, 15, 1), (5, 5, 1), (6, 15, 1), (5, 15, 10)):
             wave(engine, work, steady, method, inflow, interval)
+        if not MPIEXEC:
+            for interval in (1, 10):
+                uniform(engine, work, steady, interval)
     sys.exit(1 if FAILED else 0)
 
 
