@@ -126,25 +126,6 @@ def run(command, directory):
         sys.exit(f"{' '.join(command)} in {directory} ended with {done.returncode}: {done.stdout[-2000:]}")
 
 
-def placed(cs, directory, block, whole, values):
-    """(global column i, j, layer) -> value of one process's cell list."""
-    ni, nj, nk, xy = cs.grid(os.path.join(directory, f"unstruc.mpi{block}"))
-    first = 1
-    if whole is not None:
-        first = [s for s in range(whole[0] - ni + 1)
-                 if all(cs.same_line(xy[i], whole[3][s + i]) for i in range(ni + 1))][0] + 1
-    if len(values) != ni * nj * nk:
-        sys.exit(f"{directory}: {len(values)} values for the {ni * nj * nk} cells of block {block}")
-    return {(first + i, j, k): values[(j * ni + i) * nk + k] for j in range(nj) for i in range(ni) for k in range(nk)}
-
-
-def compres(directory, block):
-    """The cell values of a compres file, up to the restart mark that closes
-    it."""
-    path = os.path.join(directory, f"compres.mpi{block}")
-    return [float(line.split()[0]) for line in open(path) if line.strip() and not line.startswith("restart mark:")]
-
-
 def main():
     source, engine, mpiexec, mode = sys.argv[1:5]
     case = MODES[mode]
@@ -178,11 +159,11 @@ def main():
                       "a step did not" if "time steps did not converge" in log else "all", "all")
         if "compres" in case:
             check(not os.path.exists(os.path.join(two, "compres")), "no shared compres", "absent", "absent")
-            whole = cs.grid(os.path.join(one, "unstruc.mpi1"))
-            single = placed(cs, one, 1, None, compres(one, 1))
-            top = max(abs(v) for v in single.values())
-            worst = max(abs(v - single[key]) / top for block in (1, 2)
-                        for key, v in placed(cs, two, block, whole, compres(two, block)).items())
+            placed = cs.written_by_runs(one, two, 2)
+            whole = None if placed else cs.grid(os.path.join(one, "unstruc.mpi1"))
+            worst, _ = cs.compare_components(one, two, 2, placed, whole)[0]
+            top = max(abs(float(line.split()[0])) for line in open(os.path.join(one, "compres.mpi1"))
+                      if line.strip() and not line.startswith("restart mark:"))
             check(top > 0.1 and worst <= case["compres"], "component of the chain against one block, relative",
                   f"{worst:.2e} (largest {top:.4g})", case["compres"])
     sys.exit(status())
