@@ -471,8 +471,9 @@ def main():
               "in one process: " + ", ".join(f"{c + 1}: {figure:.2e}" for c, (figure, _) in enumerate(found)))
         over += [f"{figure:.2e} > {tolerance:.2e}, in {text}" for figure, text in found
                  if tolerance is not None and not figure <= tolerance]
+    for text in over:
+        print(f"compare-split.py: the difference exceeds the tolerance: {text}", file=sys.stderr)
     if over:
-        print(f"compare-split.py: the difference exceeds the tolerance: {over[0]}", file=sys.stderr)
         sys.exit(1)
 
 
