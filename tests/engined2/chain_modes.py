@@ -11,7 +11,7 @@ wind (a wind's drift current, held to round-off), basin (a wind over a
 closed basin with a tracer from the surface, whose joins carry a
 circulation and no discharge: every step of the chain converges), vegetation (one vegdata for the chain),
 window (a nested window given in the whole grid's columns, built once, by
-the process whose columns hold it).
+the process whose columns hold it, with a component from the surface).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
@@ -78,12 +78,15 @@ MODES = {
         "files": {"vegdata": "A 4 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\nA 5 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\n"},
     },
     # A nested window in columns 16 to 18 by 4 to 6 of the whole grid,
-    # process 2's columns 5 to 7: process 2 builds it, process 1 none. Both
-    # runs write their grids (letter H), which the comparison places cell by
-    # cell.
+    # process 2's columns 5 to 7: process 2 builds it, process 1 none, with a
+    # component entering through the surface (Q 1001) that the flow carries
+    # through the join and the window. Both runs write their grids (letter
+    # H), which the comparison places cell by cell.
     "window": {
         "channel": "window",
-        "runs": [["G 1 30 30 6 1", "F 64 8", "F 130 16 18 4 6", "K 1 3000 50000", "F 2 UWH"]],
+        "runs": [["G 1 30 30 6 1", "F 64 8", "F 130 16 18 4 6", "K 1 3000 50000", "F 2 UWEH", "F 50 1",
+                  "Q 1001 0 0.001"]],
+        "compres": 1e-6,
     },
 }
 
