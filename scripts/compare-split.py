@@ -4,7 +4,7 @@ the same case in one process: the largest difference of a velocity
 component in any cell, relative to the largest speed of the one-process run
 (in m/s when that run is at rest, as one that solves no flow).
 
-usage: compare-split.py [--columns] ONE_DIR SPLIT_DIR [TOLERANCE]
+usage: compare-split.py [--columns | --components] ONE_DIR SPLIT_DIR [TOLERANCE]
 
 ONE_DIR holds unstruc.mpi1 and the result of the whole grid (a block-mode
 run with one process), SPLIT_DIR the unstruc.mpiN and results of the parts.
@@ -16,7 +16,8 @@ A grid the run wrote itself (unstruc version 2 or 3, letter H of F 2) holds its
 cells: each cell of a part is compared with the cell of the whole grid at
 its place (the same plan position, the same place from the bottom of its
 column), so grids whose columns hold different numbers of cells, or that
-have blocked columns, compare as well. A grid as scripts/make-channel.py
+have blocked columns, compare as well; so does a grid with a nested window
+(F 130), whose fine cells stand at plan positions of their own. A grid as scripts/make-channel.py
 writes it (version 4, straight or with its crossings moved, as a bend) has
 every column with the same number of layers, cells numbered along i first
 and upwards in a column; a part is placed where its grid lines match lines
@@ -29,6 +30,11 @@ that stopped before writing) or whose parts leave cells of the whole grid
 uncompared. Exits with 1 when the difference exceeds TOLERANCE, naming the
 largest difference, the velocity component and the column and layer where
 it stands, and the tolerance.
+
+--components compares the component concentrations of compres.mpiN as
+well, cell by cell as the velocities: the largest difference of each
+component relative to its largest value in the one-process run; exits with
+1 naming the component and its cell when one exceeds TOLERANCE.
 
 --columns compares grids the runs wrote (letter H) whose columns may hold
 different numbers of cells, as a transient run's grid whose columns change
@@ -151,6 +157,19 @@ def cell_velocities(directory, block, grid_path):
 def velocities(directory, block, whole=None):
     """(global column i, j, layer) -> (u, v, w) of one process's result; a
     part is placed by matching its grid lines with those of the whole grid."""
+    keys = column_keys(directory, block, whole)
+    cells = cell_velocities(directory, block, os.path.join(directory, f"unstruc.mpi{block}"))
+    if len(cells) != len(keys):
+        refuse(f"{os.path.basename(result_file(directory, block))} in {directory} holds {len(cells)} cells, "
+               f"its grid {len(keys)} (a grid the run regenerated, as one with a nested window (F 130): write it "
+               "with letter H of F 2)")
+    return {key: cells[n] for n, key in keys.items()}
+
+
+def column_keys(directory, block, whole=None):
+    """{cell number: (global column i, j, layer)} of a grid laid out as
+    scripts/make-channel.py writes it; a part is placed by matching its grid
+    lines with those of the whole grid."""
     path = os.path.join(directory, f"unstruc.mpi{block}")
     ni, nj, nk, xy = grid(path)
     first = 1
@@ -162,13 +181,28 @@ def velocities(directory, block, whole=None):
         if not starts:
             refuse(f"the grid lines of {path} match no stretch of lines of the whole grid")
         first = starts[0] + 1
-    cells = cell_velocities(directory, block, path)
-    if len(cells) != ni * nj * nk:
-        refuse(f"{os.path.basename(result_file(directory, block))} in {directory} holds {len(cells)} cells, "
-               f"its grid {ni * nj * nk} (a grid the run regenerated: write it with letter H of F 2)")
     # Columns are numbered along i first, the cells of a column upwards.
-    return {(first + i, j, k): cells[(j * ni + i) * nk + k + 1]
-            for j in range(nj) for i in range(ni) for k in range(nk)}
+    return {(j * ni + i) * nk + k + 1: (first + i, j, k) for j in range(nj) for i in range(ni) for k in range(nk)}
+
+
+def component_values(directory, block, cells):
+    """{cell number: (concentration of each component)} of compres.mpiN: a
+    line of values per cell, then the restart mark's line."""
+    path = os.path.join(directory, f"compres.mpi{block}")
+    if not os.path.isfile(path):
+        refuse(f"{directory} holds no compres.mpi{block}: the run wrote no components (letter E of F 2)")
+    rows = []
+    for number, line in enumerate(open(path), 1):
+        if not line.strip() or line.startswith("restart mark:"):
+            continue
+        try:
+            rows.append(tuple(float(v) for v in line.split()))
+        except ValueError:
+            refuse(f"{path}, line {number}: a concentration holds no number")
+    if len(rows) != cells or len({len(r) for r in rows}) != 1:
+        refuse(f"{path} holds {len(rows)} lines of {sorted({len(r) for r in rows})} components, not one line of "
+               f"the same components for each of the {cells} cells of its grid")
+    return {n: r for n, r in enumerate(rows, 1)}
 
 
 def placed_velocities(directory, block):
@@ -345,11 +379,40 @@ def compare_columns(one_dir, two_dir, parts, tolerance):
         sys.exit(1)
 
 
+def compare_components(one_dir, two_dir, parts, placed, whole):
+    """The largest difference of each component of compres between the parts
+    and the whole run, relative to the largest value of that component in
+    the whole run (absolute where it is 0 everywhere): a list of (figure,
+    text naming where it stands) per component."""
+    def keyed(directory, block, grid_of):
+        path = os.path.join(directory, f"unstruc.mpi{block}")
+        keys = cell_places(path)[0] if placed else column_keys(directory, block, grid_of)
+        values = component_values(directory, block, len(keys))
+        return {keys[n]: v for n, v in values.items()}
+
+    one = keyed(one_dir, 1, None)
+    count = len(next(iter(one.values())))
+    top = [max(abs(v[c]) for v in one.values()) or 1.0 for c in range(count)]
+    worst = [(0.0, None)] * count
+    for block in range(1, parts + 1):
+        part = keyed(two_dir, block, whole)
+        for key, values in part.items():
+            if len(values) != count:
+                refuse(f"compres.mpi{block} in {two_dir} holds {len(values)} components, the whole run's {count}")
+            for c, (a, b) in enumerate(zip(values, one[key])):
+                figure = abs(a - b) / top[c]
+                if worst[c][1] is None or figure > worst[c][0]:
+                    worst[c] = (figure, f"component {c + 1} of {where_text(key, placed)} (process {block}): "
+                                        f"{a:.6g} split, {b:.6g} in one process (largest {top[c]:.6g})")
+    return worst
+
+
 def main():
-    by_column = "--columns" in sys.argv[1:]
-    args = [a for a in sys.argv[1:] if a != "--columns"]
-    if len(args) < 2 or any(a.startswith("--") for a in args):
+    flags = {a for a in sys.argv[1:] if a.startswith("--")}
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    if len(args) < 2 or not flags <= {"--columns", "--components"} or len(flags) == 2:
         sys.exit(__doc__)
+    by_column, components = "--columns" in flags, "--components" in flags
     one_dir, two_dir = args[0], args[1]
     tolerance = float(args[2]) if len(args) > 2 else None
     if by_column:
@@ -362,6 +425,7 @@ def main():
     parts = split_blocks(two_dir)
     require_results(two_dir, range(1, parts + 1), "the split run")
     placed = written_by_runs(one_dir, two_dir, parts)
+    whole = None
     if placed:
         one, whole_heights = placed_velocities(one_dir, 1)
     else:
@@ -396,11 +460,20 @@ def main():
         refuse(f"the parts in {two_dir} leave {len(missing)} cells of the whole grid uncompared "
                f"(the first {where_text(min(missing), placed)})")
     print(f"{parts} processes against 1: largest velocity difference {worst:.2e} of the largest speed")
+    over = []
     if tolerance is not None and not worst <= tolerance:
         key, field, block, a, b = where
-        print(f"compare-split.py: the difference exceeds the tolerance: {worst:.2e} of the largest speed "
-              f"({speed:.6g} m/s) > {tolerance:.2e}, in {field} of {where_text(key, placed)} "
-              f"(process {block}): {a:.6g} m/s split, {b:.6g} m/s in one process", file=sys.stderr)
+        over.append(f"{worst:.2e} of the largest speed ({speed:.6g} m/s) > {tolerance:.2e}, in {field} of "
+                    f"{where_text(key, placed)} (process {block}): {a:.6g} m/s split, {b:.6g} m/s in one process")
+    if components:
+        found = compare_components(one_dir, two_dir, parts, placed, whole)
+        print(f"{parts} processes against 1: largest difference of each component, relative to its largest value "
+              "in one process: " + ", ".join(f"{c + 1}: {figure:.2e}" for c, (figure, _) in enumerate(found)))
+        over += [f"{figure:.2e} > {tolerance:.2e}, in {text}" for figure, text in found
+                 if tolerance is not None and not figure <= tolerance]
+    for text in over:
+        print(f"compare-split.py: the difference exceeds the tolerance: {text}", file=sys.stderr)
+    if over:
         sys.exit(1)
 
 

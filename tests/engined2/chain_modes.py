@@ -11,7 +11,7 @@ wind (a wind's drift current, held to round-off), basin (a wind over a
 closed basin with a tracer from the surface, whose joins carry a
 circulation and no discharge: every step of the chain converges), vegetation (one vegdata for the chain),
 window (a nested window given in the whole grid's columns, built once, by
-the process whose columns hold it).
+the process whose columns hold it, with a component from the surface).
 
 usage: chain_modes.py SOURCE_DIR ENGINE MPIEXEC MODE
 """
@@ -78,12 +78,15 @@ MODES = {
         "files": {"vegdata": "A 4 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\nA 5 3 0 0.3 0.6 0.9 0.5 0.5 0.5 0.5\n"},
     },
     # A nested window in columns 16 to 18 by 4 to 6 of the whole grid,
-    # process 2's columns 5 to 7: process 2 builds it, process 1 none. Both
-    # runs write their grids (letter H), which the comparison places cell by
-    # cell.
+    # process 2's columns 5 to 7: process 2 builds it, process 1 none, with a
+    # component entering through the surface (Q 1001) that the flow carries
+    # through the join and the window. Both runs write their grids (letter
+    # H), which the comparison places cell by cell.
     "window": {
         "channel": "window",
-        "runs": [["G 1 30 30 6 1", "F 64 8", "F 130 16 18 4 6", "K 1 3000 50000", "F 2 UWH"]],
+        "runs": [["G 1 30 30 6 1", "F 64 8", "F 130 16 18 4 6", "K 1 3000 50000", "F 2 UWEH", "F 50 1",
+                  "Q 1001 0 0.001"]],
+        "compres": 1e-6,
     },
 }
 
@@ -126,25 +129,6 @@ def run(command, directory):
         sys.exit(f"{' '.join(command)} in {directory} ended with {done.returncode}: {done.stdout[-2000:]}")
 
 
-def placed(cs, directory, block, whole, values):
-    """(global column i, j, layer) -> value of one process's cell list."""
-    ni, nj, nk, xy = cs.grid(os.path.join(directory, f"unstruc.mpi{block}"))
-    first = 1
-    if whole is not None:
-        first = [s for s in range(whole[0] - ni + 1)
-                 if all(cs.same_line(xy[i], whole[3][s + i]) for i in range(ni + 1))][0] + 1
-    if len(values) != ni * nj * nk:
-        sys.exit(f"{directory}: {len(values)} values for the {ni * nj * nk} cells of block {block}")
-    return {(first + i, j, k): values[(j * ni + i) * nk + k] for j in range(nj) for i in range(ni) for k in range(nk)}
-
-
-def compres(directory, block):
-    """The cell values of a compres file, up to the restart mark that closes
-    it."""
-    path = os.path.join(directory, f"compres.mpi{block}")
-    return [float(line.split()[0]) for line in open(path) if line.strip() and not line.startswith("restart mark:")]
-
-
 def main():
     source, engine, mpiexec, mode = sys.argv[1:5]
     case = MODES[mode]
@@ -178,11 +162,11 @@ def main():
                       "a step did not" if "time steps did not converge" in log else "all", "all")
         if "compres" in case:
             check(not os.path.exists(os.path.join(two, "compres")), "no shared compres", "absent", "absent")
-            whole = cs.grid(os.path.join(one, "unstruc.mpi1"))
-            single = placed(cs, one, 1, None, compres(one, 1))
-            top = max(abs(v) for v in single.values())
-            worst = max(abs(v - single[key]) / top for block in (1, 2)
-                        for key, v in placed(cs, two, block, whole, compres(two, block)).items())
+            placed = cs.written_by_runs(one, two, 2)
+            whole = None if placed else cs.grid(os.path.join(one, "unstruc.mpi1"))
+            worst, _ = cs.compare_components(one, two, 2, placed, whole)[0]
+            top = max(abs(float(line.split()[0])) for line in open(os.path.join(one, "compres.mpi1"))
+                      if line.strip() and not line.startswith("restart mark:"))
             check(top > 0.1 and worst <= case["compres"], "component of the chain against one block, relative",
                   f"{worst:.2e} (largest {top:.4g})", case["compres"])
     sys.exit(status())

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The option sweep's own tools without the program: compare-split.py placing
 the cells of grids the runs wrote (columns of different cell counts, cells
-numbered otherwise in the parts) and finding a result under its other names,
-and the sweep's table taking the rows of a rerun in place of its own.
+numbered otherwise in the parts, the fine cells of a nested window),
+comparing the components of compres cell by cell and finding a result under
+its other names, and the sweep's table taking the rows of a rerun in place
+of its own.
 
 usage: sweep_tools_test.py SOURCE_DIR
 """
@@ -196,6 +198,68 @@ class CompareByColumn(unittest.TestCase):
         done = self.compare([B, C], grid=grid)
         self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
         self.assertIn("is not a grid the run wrote", done.stderr)
+
+
+def compres(path, order, change=None):
+    """Two components a cell, then the restart mark's line."""
+    with open(path, "w") as f:
+        for x, k in order:
+            f.write(f"{0.1 * x + 0.01 * k!r} {(20.0 + 0.5 if (x, k) == change else 20.0)!r}\n")
+        f.write("restart mark: plan 8 positions x 0 3 1.5 y 0 1 0.5 levels 0 1 0.5 time 4 s iter 4 points 0.2\n")
+
+
+class CompareWindowComponents(unittest.TestCase):
+    """A nested window: the fine columns of coarse column 2, numbered after
+    the coarse cells as the run writes them, held by process 1; the parts
+    share coarse column 3."""
+
+    WINDOW = [(1.0, 1.5, [0, 0.25, 0.5, 1]), (1.5, 2.0, [0, 0.25, 0.5, 1])]
+    D = (3.0, 4.0, [0, 0.5, 1])
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.one, self.two = (os.path.join(self.work.name, d) for d in ("one", "two"))
+        os.makedirs(self.one)
+        os.makedirs(self.two)
+        self.orders = {}
+        for directory, block, columns in ((self.one, 1, [A, C, self.D] + self.WINDOW),
+                                          (self.two, 1, [A, C] + self.WINDOW), (self.two, 2, [C, self.D])):
+            order = written_grid(os.path.join(directory, f"unstruc.mpi{block}"), columns)
+            text_result(os.path.join(directory, f"result.mpi{block}"), order)
+            compres(os.path.join(directory, f"compres.mpi{block}"), order)
+            self.orders[directory, block] = order
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def compare(self):
+        return subprocess.run([sys.executable, COMPARE, "--components", self.one, self.two, "1e-6"],
+                              capture_output=True, text=True)
+
+    def test_window_cells_compared_by_place(self):
+        done = self.compare()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("largest velocity difference 0.00e+00", done.stdout)
+        self.assertIn("relative to its largest value in one process: 1: 0.00e+00, 2: 0.00e+00", done.stdout)
+
+    def test_a_component_difference_is_named_at_its_place(self):
+        compres(os.path.join(self.two, "compres.mpi1"), self.orders[self.two, 1], change=(1.75, 2))
+        done = self.compare()
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("2: 2.50e-02", done.stdout)
+        self.assertIn("component 2 of the cell at x=1.75, y=0.5, place 2 from the bottom of its column (process 1)",
+                      done.stderr)
+
+    def test_refusals(self):
+        short = os.path.join(self.two, "compres.mpi2")
+        cases = [("a line short", lambda: compres(short, self.orders[self.two, 2][:-1]), "not one line"),
+                 ("no file", lambda: os.remove(short), "holds no compres.mpi2")]
+        for what, damage, words in cases:
+            with self.subTest(what):
+                damage()
+                done = self.compare()
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                self.assertIn(words, done.stderr)
 
 
 def row(line, case, verdict):
