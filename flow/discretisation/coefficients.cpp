@@ -38,21 +38,27 @@ void powerLawSurfaces(int first, int last, double factor) {
   const double factorVert = FSets.DiffFactorVert, factorHoriz = FSets.DiffFactorHoriz;
   const bool damping = stratificationDampingOn() && FSets.BuoyancyFactor > 0;
   const bool friction = sideFrictionOn();
+  // The coefficient arrays by side code, their addresses taken once for the
+  // loop rather than looked up for every slot written.
+  double* const slots[7] = {nullptr, Cas.data(), Cae.data(), Can.data(), Caw.data(), Cab.data(), Cat.data()};
+  auto set = [&slots](int cell, int side, double value) {
+    if (side >= 1 && side <= 6) slots[side][cell] = value;
+  };
   for (int s = first; s <= last; ++s) {
-    const int p = Fcell1[s], q = Fcell2[s];
+    const int p = Fcell1[s], q = Fcell2[s], t1 = Ftype1[s], t2 = Ftype2[s];
     const double f = Fflux[s];
     double d = 0;
     if (p != 0 && q != 0) {
       double gamma;
-      const bool vertical = bedOrTop(s);
+      const bool vertical = t1 == 5 || t2 == 5;
       d = diffusion(s, p, q, factor, gamma, vertical, options);
       double phi = vertical ? factorVert * powerLawFactor(f, d) : factorHoriz;
       if (damping && vertical) phi *= computeStratificationDamping(s, p, q);
       d *= phi;
       if (friction) d += computeSurfaceFriction(s, p, q);
     }
-    if (p != 0) setSlot(p, Ftype1[s], d + std::max(-f, 0.0));
-    if (q != 0) setSlot(q, Ftype2[s], d + std::max(f, 0.0));
+    if (p != 0) set(p, t1, d + std::max(-f, 0.0));
+    if (q != 0) set(q, t2, d + std::max(f, 0.0));
   }
 }
 
