@@ -38,12 +38,7 @@ void powerLawSurfaces(int first, int last, double factor) {
   const double factorVert = FSets.DiffFactorVert, factorHoriz = FSets.DiffFactorHoriz;
   const bool damping = stratificationDampingOn() && FSets.BuoyancyFactor > 0;
   const bool friction = sideFrictionOn();
-  // The coefficient arrays by side code, their addresses taken once for the
-  // loop rather than looked up for every slot written.
-  double* const slots[7] = {nullptr, Cas.data(), Cae.data(), Can.data(), Caw.data(), Cab.data(), Cat.data()};
-  auto set = [&slots](int cell, int side, double value) {
-    if (side >= 1 && side <= 6) slots[side][cell] = value;
-  };
+  const coefficients::SlotTable slots;
   for (int s = first; s <= last; ++s) {
     const int p = Fcell1[s], q = Fcell2[s], t1 = Ftype1[s], t2 = Ftype2[s];
     const double f = Fflux[s];
@@ -57,8 +52,8 @@ void powerLawSurfaces(int first, int last, double factor) {
       d *= phi;
       if (friction) d += computeSurfaceFriction(s, p, q);
     }
-    if (p != 0) set(p, t1, d + std::max(-f, 0.0));
-    if (q != 0) set(q, t2, d + std::max(f, 0.0));
+    if (p != 0) slots.set(p, t1, d + std::max(-f, 0.0));
+    if (q != 0) slots.set(q, t2, d + std::max(f, 0.0));
   }
 }
 
