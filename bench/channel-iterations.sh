@@ -8,7 +8,8 @@
 #   bench/channel-iterations.sh NI NJ NK CEILING
 # INSTRUCTIONS=1 also runs the case under valgrind's cachegrind (the
 # `valgrind` package) and prints the instructions per cell and outer
-# iteration, grid reading included (a few per cent on these grids).
+# iteration, reading the grid and writing the results included (6 % or so
+# on these grids).
 # The engine is build/release/engined2 (ENGINE= another); runs go to
 # build/channel-iterations/NIxNJxNK.
 set -uo pipefail

@@ -307,8 +307,16 @@ void stopOnGroupsWithoutFaces(const std::vector<int>& lost);
 
 // The step of metric for the discharge groups on the current lists: the flow
 // flag of every listed face 0 and, for the inflow profiles of F 174 and the
-// inflow file, the level of each face's cell in its column.
+// inflow file, the level of each face's cell in its column; then the wall
+// cells anew (markWallCells).
 void markGroupFaces();
+
+// Sets Cwallcell of every cell 1..NoCells: 1 where one of its six faces is a
+// wall (Fflagflow -1), else 0. The wall laws and the k production test it
+// for every cell of every equation, so code that changes the flow flags of
+// faces or the faces of cells calls it afterwards: markGroupFaces (and so
+// metric) and the builder of the grid levels do.
+void markWallCells();
 
 // Appends to group g (1..9) the boundary faces of its levels at the block
 // edges nearest to each of its polyline points, marks the cells next to them

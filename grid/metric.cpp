@@ -413,6 +413,14 @@ int levelInColumn(int c) {
 
 }  // namespace
 
+void markWallCells() {
+  if (!Cwallcell.allocated() || !Fflagflow.allocated()) return;
+  auto wall = [](int f) { return f > 0 && Fflagflow[f] == -1; };
+  for (int c = 1; c <= NoCells; ++c)
+    Cwallcell[c] = wall(Csurfe[c]) || wall(Csurfw[c]) || wall(Csurfs[c]) || wall(Csurfn[c]) || wall(Csurft[c]) ||
+                   wall(Csurfb[c]);
+}
+
 void markGroupFaces() {
   if (!Fflagflow.allocated()) return;
   const bool levels = FSets.CyclicInterval > 0 || InflowMaxI > 0;
@@ -430,6 +438,7 @@ void markGroupFaces() {
       if (isCell(c)) group.surfaceLevel[m] = levelInColumn(c);
     }
   }
+  markWallCells();
 }
 
 namespace {

@@ -76,7 +76,7 @@ void everyArray(Action& a) {
   a.ones(true, cells, Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft);
   a.ones(true, cells, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt);
   a.ones(true, cells, Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8);
-  a.ones(true, cells, Ckind, CnestParent, Cgroup, Cdeadend, Ctrekant);
+  a.ones(true, cells, Ckind, CnestParent, Cgroup, Cdeadend, Ctrekant, Cwallcell);
   a.ones(FSets.PressureGradientScheme == 20, cells, CcelleBed, CcellwBed, CcellsBed, CcellnBed);
   a.ones(multiNeighbour, cells, CcelleNo, CcellwNo, CcellsNo, CcellnNo);
   a.tables(multiNeighbour, cells, GSets.NoGridK, CcelleList, CcellwList, CcellsList, CcellnList);

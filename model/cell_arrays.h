@@ -17,6 +17,7 @@ inline Vec1<int> CnestParent;  // nearest cell of the enclosing block
 inline Vec1<int> Cgroup;       // +g inflow group g, -g outflow group g, 0 none
 inline Vec1<int> Cdeadend;     // 1 dead-end cell
 inline Vec1<int> Ctrekant;     // 1..4 triangular cell (n+e, n+w, s+w, s+e form one side)
+inline Vec1<int> Cwallcell;    // 1 cell with a wall face (Fflagflow -1); set by markWallCells
 inline Vec1<int> Cbed;         // bed cell of the cell's column
 
 // Neighbours of the column's bottom cell for cells without a side neighbour

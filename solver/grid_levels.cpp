@@ -252,9 +252,7 @@ bool buildGroupLevel(int L) {
   return true;
 }
 
-}  // namespace
-
-void buildGridLevels(int levels) {
+void buildLevels(int levels) {
   NoSurface = NoSurface3D;
   NoBlocks = NoBlocks3D;
   NoConnections = NoConnections3D;
@@ -273,6 +271,14 @@ void buildGridLevels(int levels) {
   if (!buildColumnLevel(levels)) return;
   for (int L = 3; L <= levels; ++L)
     if (!buildGroupLevel(L)) return;
+}
+
+}  // namespace
+
+void buildGridLevels(int levels) {
+  buildLevels(levels);
+  // The coarse cells have faces of their own.
+  markWallCells();
 }
 
 }  // namespace quelm

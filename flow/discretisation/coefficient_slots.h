@@ -19,6 +19,16 @@ inline Vec1<double>* slot(int side) {
   return side >= 1 && side <= 6 ? slots[side] : nullptr;
 }
 
+// The neighbour coefficients by side code 1..6, their addresses taken once:
+// a loop that writes two slots for every surface then neither looks up the
+// array nor reads its address again for each.
+struct SlotTable {
+  double* slots[7] = {nullptr, Cas.data(), Cae.data(), Can.data(), Caw.data(), Cab.data(), Cat.data()};
+  void set(int cell, int side, double value) const {
+    if (side >= 1 && side <= 6) slots[side][cell] = value;
+  }
+};
+
 // The second-neighbour coefficient of side code 1..6, or null.
 inline Vec1<double>* secondSlot(int side) {
   static Vec1<double>* const slots[7] = {nullptr, &Cass, &Caee, &Cann, &Caww, &Cabb, &Catt};

@@ -38,21 +38,22 @@ void powerLawSurfaces(int first, int last, double factor) {
   const double factorVert = FSets.DiffFactorVert, factorHoriz = FSets.DiffFactorHoriz;
   const bool damping = stratificationDampingOn() && FSets.BuoyancyFactor > 0;
   const bool friction = sideFrictionOn();
+  const coefficients::SlotTable slots;
   for (int s = first; s <= last; ++s) {
-    const int p = Fcell1[s], q = Fcell2[s];
+    const int p = Fcell1[s], q = Fcell2[s], t1 = Ftype1[s], t2 = Ftype2[s];
     const double f = Fflux[s];
     double d = 0;
     if (p != 0 && q != 0) {
       double gamma;
-      const bool vertical = bedOrTop(s);
+      const bool vertical = t1 == 5 || t2 == 5;
       d = diffusion(s, p, q, factor, gamma, vertical, options);
       double phi = vertical ? factorVert * powerLawFactor(f, d) : factorHoriz;
       if (damping && vertical) phi *= computeStratificationDamping(s, p, q);
       d *= phi;
       if (friction) d += computeSurfaceFriction(s, p, q);
     }
-    if (p != 0) setSlot(p, Ftype1[s], d + std::max(-f, 0.0));
-    if (q != 0) setSlot(q, Ftype2[s], d + std::max(f, 0.0));
+    if (p != 0) slots.set(p, t1, d + std::max(-f, 0.0));
+    if (q != 0) slots.set(q, t2, d + std::max(f, 0.0));
   }
 }
 

@@ -25,17 +25,15 @@ double surfaceInvAp(int s, int lower, int upper) {
   return (CinvAp[lower] * d2 + CinvAp[upper] * d1) / (d1 + d2);
 }
 
-void store(int s, double a) {
+void store(int s, double a, const coefficients::SlotTable& slots) {
   const int c1 = Fcell1[s], c2 = Fcell2[s];
-  if (c1 >= 1)
-    if (Vec1<double>* slot = coefficients::slot(Ftype1[s])) (*slot)[c1] = a;
-  if (c2 >= 1)
-    if (Vec1<double>* slot = coefficients::slot(Ftype2[s])) (*slot)[c2] = a;
+  if (c1 >= 1) slots.set(c1, Ftype1[s], a);
+  if (c2 >= 1) slots.set(c2, Ftype2[s], a);
 }
 
 // The surfaces first..last; a side surface of a thin cell gets at least 0.05
 // x the summed horizontal areas of its two cells when BoundedCorrectionArea is 1.
-void defaultCoefficient(int s, bool bounded) {
+void defaultCoefficient(int s, bool bounded, const coefficients::SlotTable& slots) {
   const int c1 = Fcell1[s], c2 = Fcell2[s];
   double a = 0;
   if (c1 >= 1 && c2 >= 1) {
@@ -43,19 +41,20 @@ void defaultCoefficient(int s, bool bounded) {
     if (bounded && c2 != c1 + 1) area = std::max(area, 0.05 * (Careaz[c1] + Careaz[c2]));
     a = area * (area * surfaceInvAp(s, c1, c2) * 1000);
   }
-  store(s, a);
+  store(s, a, slots);
 }
 
 void computePressureCorrectionCoefficientsParDefault(int first, int last) {
   const bool bounded = FSets.BoundedCorrectionArea == kFlowSwitchOn;
+  const coefficients::SlotTable slots;
 #pragma omp parallel for schedule(static) if (!multiNeighbourGrid())
-  for (int s = first; s <= last; ++s) defaultCoefficient(s, bounded);
+  for (int s = first; s <= last; ++s) defaultCoefficient(s, bounded, slots);
 }
 
 // The surfaces first..last with bed-level change from continuity (F 271 = 1):
 // a side surface adds the storage term of the water level of its cells'
 // columns over the time step.
-void bedCoefficient(int s) {
+void bedCoefficient(int s, const coefficients::SlotTable& slots) {
   const int c1 = Fcell1[s], c2 = Fcell2[s];
   double a = 0;
   if (c1 >= 1 && c2 >= 1) {
@@ -64,12 +63,13 @@ void bedCoefficient(int s) {
     if (c2 != c1 + 1)
       a += (Fareas[Csurft[c1]] + Fareas[Csurft[c2]]) * 0.125 / (kGravity * TimeStep) / Bnocells[Cbed[c1]];
   }
-  store(s, a);
+  store(s, a, slots);
 }
 
 void computePressureCorrectionCoefficientsParBed(int first, int last) {
+  const coefficients::SlotTable slots;
 #pragma omp parallel for schedule(static) if (!multiNeighbourGrid())
-  for (int s = first; s <= last; ++s) bedCoefficient(s);
+  for (int s = first; s <= last; ++s) bedCoefficient(s, slots);
 }
 
 // One side of a cell whose neighbours on that side are listed.
@@ -130,11 +130,12 @@ void checkPressureCorrectionSurfaceRange() {
 }
 
 void pressureCorrectionCoefficientsOfSurfaces(int lo, int hi) {
+  const coefficients::SlotTable slots;
   if (FSets.BedChangeContinuity == kBedChangeBedCoefficients) {
-    for (int s = lo; s <= hi; ++s) bedCoefficient(s);
+    for (int s = lo; s <= hi; ++s) bedCoefficient(s, slots);
   } else {
     const bool bounded = FSets.BoundedCorrectionArea == kFlowSwitchOn;
-    for (int s = lo; s <= hi; ++s) defaultCoefficient(s, bounded);
+    for (int s = lo; s <= hi; ++s) defaultCoefficient(s, bounded, slots);
   }
 }
 

@@ -27,11 +27,8 @@ void walkPiece(int start, int first, int last, Visit visit) {
 
 inline bool isWallFace(int f) { return f > 0 && Fflagflow[f] == -1; }
 
-// True when any of the six surfaces of c is a wall face. Written out side
-// by side: it runs for every cell of every equation.
-inline bool isWallCell(int c) {
-  return isWallFace(Csurfe[c]) || isWallFace(Csurfw[c]) || isWallFace(Csurfs[c]) || isWallFace(Csurfn[c]) ||
-         isWallFace(Csurft[c]) || isWallFace(Csurfb[c]);
-}
+// True when any of the six surfaces of c is a wall face: the flag that
+// markWallCells keeps, since this runs for every cell of every equation.
+inline bool isWallCell(int c) { return Cwallcell[c] != 0; }
 
 }  // namespace quelm::turbulence

@@ -18,38 +18,72 @@ namespace {
 
 bool noTransportedTurbulence() { return !turbulenceProductionWritten(FSets.TurbulenceModel); }
 
-// Value at the plus face minus value at the minus face of cell c, each face
-// value interpolated linearly by distance between the cell and its
-// neighbour on that side; a missing neighbour makes the face value the
-// cell's own. Inlined: it runs six times for every cell whose production
-// is formed.
-[[gnu::always_inline]] inline double difference(const Vec1<double>& phi, int c, int plus, int minus, const Vec1<double>& d) {
-  const int p = plus > 0 ? plus : c;
-  const int m = minus > 0 ? minus : c;
-  return faceDifference(phi[c], d[c], phi[p], d[p], phi[m], d[m]);
+// The weights of the face values of a cell at half-width d whose neighbours
+// on the plus and minus sides have half-widths dPlus and dMinus: each face
+// value is interpolated linearly by distance between the cell and that
+// neighbour.
+struct FaceWeights {
+  double plus, minus;
+};
+
+[[gnu::always_inline]] inline FaceWeights faceWeights(double d, double dPlus, double dMinus) {
+  return {d / (dPlus + d), d / (dMinus + d)};
 }
 
-// The difference along i of cell c. Across a join of a chain the
-// neighbour is the neighbour process's cell, its value from the interface
-// exchange of the velocity's equation (eq) and its half-width from the
-// interface lists, as one process covering the reach has them: with the
-// cell's own value there the join's cells took another production of k
-// (the chain parted from one process by 1.07e-4 of the speed under a wind
-// of 100 m/s, 3.8e-7 without).
-double differenceAlongI(const Vec1<double>& phi, int eq, int c) {
+// Value at the plus face minus value at the minus face.
+[[gnu::always_inline]] inline double weightedDifference(FaceWeights w, double phi, double phiPlus, double phiMinus) {
+  return (w.minus - w.plus) * phi + w.plus * phiPlus - w.minus * phiMinus;
+}
+
+// The neighbours of cell c along one direction and their weights, the same
+// for the three velocities: a missing neighbour makes the face value the
+// cell's own.
+struct Stencil {
+  int plus, minus;
+  FaceWeights w;
+};
+
+[[gnu::always_inline]] inline Stencil stencil(int c, int plus, int minus, const Vec1<double>& d) {
+  const int p = plus > 0 ? plus : c;
+  const int m = minus > 0 ? minus : c;
+  return {p, m, faceWeights(d[c], d[p], d[m])};
+}
+
+[[gnu::always_inline]] inline double difference(const Vec1<double>& phi, int c, const Stencil& st) {
+  return weightedDifference(st.w, phi[c], phi[st.plus], phi[st.minus]);
+}
+
+// The stencil along i of cell c. Across a join of a chain the neighbour is
+// the neighbour process's cell, its value from the interface exchange of the
+// velocity's equation and its half-width from the interface lists, as one
+// process covering the reach has them: with the cell's own value there the
+// join's cells took another production of k (the chain parted from one
+// process by 1.07e-4 of the speed under a wind of 100 m/s, 3.8e-7 without).
+// `east` and `west` are the entries of the interface lists, -1 where the
+// cell has its own neighbour or there is none.
+struct StencilAlongI {
+  int plus, minus, east, west;
+  FaceWeights w;
+};
+
+StencilAlongI stencilAlongI(int c) {
   const int plus = Ccelle[c], minus = Ccellw[c];
   int east = plus > 0 || c >= static_cast<int>(DownstreamEntry.size()) ? -1 : DownstreamEntry[c];
   int west = minus > 0 || c >= static_cast<int>(UpstreamEntry.size()) ? -1 : UpstreamEntry[c];
   // A neighbour without a cell there (no half-width) leaves the cell's own value.
   if (east >= 0 && !(DownstreamNeighbourIdist[east] > 0)) east = -1;
   if (west >= 0 && !(UpstreamNeighbourIdist[west] > 0)) west = -1;
-  if (east < 0 && west < 0) return difference(phi, c, plus, minus, Cidist);
   const double d = Cidist[c];
-  const double phiPlus = plus > 0 ? phi[plus] : east >= 0 ? DownstreamValues[eq][east] : phi[c];
   const double dPlus = plus > 0 ? Cidist[plus] : east >= 0 ? DownstreamNeighbourIdist[east] : d;
-  const double phiMinus = minus > 0 ? phi[minus] : west >= 0 ? UpstreamValues[eq][west] : phi[c];
   const double dMinus = minus > 0 ? Cidist[minus] : west >= 0 ? UpstreamNeighbourIdist[west] : d;
-  return faceDifference(phi[c], d, phiPlus, dPlus, phiMinus, dMinus);
+  return {plus, minus, east, west, faceWeights(d, dPlus, dMinus)};
+}
+
+// The difference along i of velocity phi (equation eq) of cell c.
+double differenceAlongI(const Vec1<double>& phi, int eq, int c, const StencilAlongI& st) {
+  const double phiPlus = st.plus > 0 ? phi[st.plus] : st.east >= 0 ? DownstreamValues[eq][st.east] : phi[c];
+  const double phiMinus = st.minus > 0 ? phi[st.minus] : st.west >= 0 ? UpstreamValues[eq][st.west] : phi[c];
+  return weightedDifference(st.w, phi[c], phiPlus, phiMinus);
 }
 
 double area(const Vec1<double>& a, int s) { return s > 0 ? a[s] : 0.0; }
@@ -59,11 +93,14 @@ double area(const Vec1<double>& a, int s) { return s > 0 ? a[s] : 0.0; }
 // cell volume.
 void strainSums(int c, double& plus, double& minus) {
   const Vec1<double>* vel[3] = {&U, &V, &W};
+  // The stencils are formed once for the three velocities.
+  const StencilAlongI alongI = stencilAlongI(c);
+  const Stencil alongJ = stencil(c, Ccelln[c], Ccells[c], Cjdist), alongK = stencil(c, Ccellt[c], Ccellb[c], Ckdist);
   double di[3], dj[3], dk[3];
   for (int v = 0; v < 3; ++v) {
-    di[v] = differenceAlongI(*vel[v], v + 1, c);
-    dj[v] = difference(*vel[v], c, Ccelln[c], Ccells[c], Cjdist);
-    dk[v] = difference(*vel[v], c, Ccellt[c], Ccellb[c], Ckdist);
+    di[v] = differenceAlongI(*vel[v], v + 1, c, alongI);
+    dj[v] = difference(*vel[v], c, alongJ);
+    dk[v] = difference(*vel[v], c, alongK);
   }
   const int e = Csurfe[c], w = Csurfw[c], s = Csurfs[c], n = Csurfn[c], t = Csurft[c], b = Csurfb[c];
   const double axI = 0.5 * (area(Fareax, e) + area(Fareax, w)), ayI = 0.5 * (area(Fareay, e) + area(Fareay, w));
@@ -110,9 +147,7 @@ double strainRate(int c, int form) {
 }  // namespace
 
 double faceDifference(double phi, double d, double phiPlus, double dPlus, double phiMinus, double dMinus) {
-  const double wp = d / (dPlus + d);
-  const double wm = d / (dMinus + d);
-  return (wm - wp) * phi + wp * phiPlus - wm * phiMinus;
+  return weightedDifference(faceWeights(d, dPlus, dMinus), phi, phiPlus, phiMinus);
 }
 
 double rngC2Correction(double eta) {

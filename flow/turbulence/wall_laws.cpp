@@ -281,9 +281,10 @@ void momentumMembersOfCell(int c, bool wall, const Constants& k) {
   static constexpr Side order[6] = {East, West, South, North, Top, Bottom};
   // Each cell adds only its own members: the cell above a wedge bed cell
   // takes its share of the pair's bed friction here, through the bed
-  // cell's bottom face.
+  // cell's bottom face. Only a wall cell below can be such a bed cell: the
+  // flag spares the other cells the wedge search.
   const int below = isCell(Ccellb[c]) ? Ccellb[c] : 0;
-  if (below && layerPartnerAbove(below) == c)
+  if (below && isWallCell(below) && layerPartnerAbove(below) == c)
     addWallMember(c, Csurfb[below], false, layerFrictionShare(below, c, k, false));
   if (!wall) return;
   const CellState st = cellState(c, k);

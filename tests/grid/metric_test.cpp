@@ -287,6 +287,10 @@ TEST_F(Metric, FlowFlagsOfBoundaryFaces) {
     // Inner faces flow whatever the options.
     EXPECT_EQ(Fflagflow[Csurft[1]], 1);
     EXPECT_EQ(Fflagflow[Csurfe[1]], 1);
+    // The wall-cell flags follow: bed cell 1 has side and bed faces, the
+    // cell above it side and top faces.
+    EXPECT_EQ(Cwallcell[1], c.side == -1 || c.bed == -1 ? 1 : 0);
+    EXPECT_EQ(Cwallcell[2], c.side == -1 || c.top == -1 ? 1 : 0);
   }
 }
 

@@ -63,8 +63,8 @@ TEST_F(Allocation, DefaultTotalIsTheSumOverTheArrays) {
 
   double total = 0;
   // Cells: 6 surfaces, 6 neighbours, 8 corners, kind, nested parent, group,
-  // dead end, triangle, bed cell.
-  total += 26 * one(cells, 4);
+  // dead end, triangle, wall flag, bed cell.
+  total += 27 * one(cells, 4);
   // 9 direction components, 3 half extents, 3 centres, volume, 3 areas,
   // U V W pressure k epsilon, 2 diffusivities, roughness, 2 density terms,
   // 1/Ap, current variable and its old copy, 7 coefficients, source, the two
@@ -536,9 +536,9 @@ TEST_F(AllocationShort, TableFailureReportsWhatWasObtained) {
         std::exit(result == -1 && keptBefore && noneAfter ? 3 : 4);
       },
       ::testing::ExitedWithCode(3), "");
-  // Obtained before the list: 25 topology and 4 neighbour-count arrays of ints.
+  // Obtained before the list: 26 topology and 4 neighbour-count arrays of ints.
   char expected[200];
-  std::snprintf(expected, sizeof expected, "Allocated %lf Mbyte when out of memory\n", 29 * 200002 * 4 * 1e-6);
+  std::snprintf(expected, sizeof expected, "Allocated %lf Mbyte when out of memory\n", 30 * 200002 * 4 * 1e-6);
   EXPECT_EQ(dir.read("rezizo.mpi1"), expected);
 }
 

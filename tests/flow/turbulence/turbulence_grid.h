@@ -25,6 +25,7 @@ class TurbulenceGrid : public FlowGridTest {
         const int f = (*side)[c];
         if (f > 0 && Fflagflow[f] == -1) Fflagflow[f] = 0;
       }
+    markWallCells();
   }
   static void fillCells(Vec1<double>& a, double v) {
     for (int c = 1; c <= NoCells; ++c) a[c] = v;

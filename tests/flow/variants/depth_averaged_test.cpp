@@ -273,6 +273,7 @@ TEST_F(DepthAveraged, VanishingCentreCoefficientSetsTheErrorFlag) {
   // No wall faces, no neighbour coefficients, no boundary terms: nothing
   // gives the layer cells a centre coefficient.
   for (int s = 1; s <= NoSurface; ++s) Fflagflow[s] = 0;
+  markWallCells();
   for (int c = 1; c <= NoCells; ++c) {
     Cae[c] = Caw[c] = Can[c] = Cas[c] = Cat[c] = Cab[c] = 0;
     V[c] = 0.125;
