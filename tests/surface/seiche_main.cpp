@@ -15,10 +15,12 @@
 //       steps for two periods: the period is within 1 % of the long wave's
 //       with the dispersion of the finite depth, and the wave keeps most of
 //       its height.
-//   seiche_run measure DIR
+//   seiche_run measure DIR [along]
 //       runs the case already written in DIR and prints the period, the
-//       long-wave period 2 W / sqrt(g h) (h the mean depth at the start)
-//       and the amplitude lost per period.
+//       long-wave period 2 W / sqrt(g h) (h the mean depth at the start),
+//       the amplitude lost per period and the largest spread of the surface
+//       levels at any update (a lake at rest keeps it near zero); with
+//       `along` the mode is taken along the basin.
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +52,9 @@ struct Sample {
 };
 std::vector<Sample> samples;
 double width = 0, meanDepth = 0;
+// The largest difference between the highest and the lowest surface corner
+// at any update.
+double largestSpread = 0;
 // The seiche swings along x (the channel's length) in place of across.
 bool alongX = false;
 double coordinate(int i, int j) { return alongX ? GridX[i][j] : GridY[i][j]; }
@@ -84,9 +89,19 @@ double fundamentalMode() {
   return sum / norm;
 }
 
+double surfaceSpread() {
+  const Block& b = Blocks[1];
+  double low = 1e300, high = -1e300;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+      low = std::min(low, GridZ[i][j][GSets.NoGridK]), high = std::max(high, GridZ[i][j][GSets.NoGridK]);
+  return high - low;
+}
+
 void record() {
   if (width <= 0) measureBasin();
   samples.push_back({Time, fundamentalMode()});
+  largestSpread = std::max(largestSpread, surfaceSpread());
   // Each zero crossing as it comes, for a run that ends early.
   const std::size_t n = samples.size();
   if (n > 1 && (samples[n - 2].mode > 0) != (samples[n - 1].mode > 0)) std::printf("     crossing at %.2f s\n", Time);
@@ -124,17 +139,18 @@ Swing swing() {
   return s;
 }
 
-int measure(const char* dir) {
+int measure(const char* dir, bool along) {
+  alongX = along;
   if (chdir(dir) != 0) return 2;
   test::wrapSurfaceHooks(surfaceMeasured, perBlockMeasured, unstructuredMeasured);
   const bool ended = test::runCaseHere();
   const Swing s = swing();
   const double longWave = 2 * width / std::sqrt(9.81 * meanDepth);
   std::printf("SEICHE %s: ended %d, %zu updates, %d crossings, period %.3f s against 2W/sqrt(gh) %.3f s (%+.2f %%), "
-              "amplitude lost %.2f %% a period, first amplitude %.4g m, last %.9g m at %g s\n",
+              "amplitude lost %.2f %% a period, first amplitude %.4g m, last %.9g m at %g s, largest spread %.3e m\n",
               dir, ended, samples.size(), s.crossings, s.period, longWave, 100 * (s.period / longWave - 1),
               100 * s.lossPerPeriod, samples.empty() ? 0.0 : samples.front().mode,
-              samples.empty() ? 0.0 : samples.back().mode, samples.empty() ? 0.0 : samples.back().time);
+              samples.empty() ? 0.0 : samples.back().mode, samples.empty() ? 0.0 : samples.back().time, largestSpread);
   return 0;
 }
 
@@ -186,7 +202,8 @@ int seiche(const char* method, const char* layers, bool along, bool deep) {
 int main(int argc, char** argv) {
   quelm::test::startTestProcess(argc, argv);
   int result = 2;
-  if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
+  if (argc > 2 && std::string(argv[1]) == "measure")
+    result = measure(argv[2], argc > 3 && std::string(argv[3]) == "along");
   if (argc > 2 && std::string(argv[1]) != "measure")
     result = seiche(argv[1], argv[2], argc > 3 && std::string(argv[3]) == "along",
                     argc > 3 && std::string(argv[3]) == "deep");
