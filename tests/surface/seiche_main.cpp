@@ -5,7 +5,7 @@
 // higher modes the straight tilt also starts; the mode's zero crossings
 // give the period and its successive extremes the damping.
 //
-//   seiche_run METHOD LAYERS [along|deep]
+//   seiche_run METHOD LAYERS [along|deep|converged]
 //       a basin 40 m across and 20 m long, 1 m deep (2 x 20 columns of
 //       10 m x 2 m, LAYERS layers), tilted 2 cm across (with `along`: 40 m
 //       long and 20 m across, 20 x 2 columns, tilted along; with `deep`: 4 m
@@ -14,7 +14,8 @@
 //       inner iterations, which its steps need to converge) at 0.25 s
 //       steps for two periods: the period is within 1 % of the long wave's
 //       with the dispersion of the finite depth, and the wave keeps most of
-//       its height.
+//       its height. With `converged` the steps get 60 inner iterations
+//       and the log must warn of no unconverged step.
 //   seiche_run measure DIR [along]
 //       runs the case already written in DIR and prints the period, the
 //       long-wave period 2 W / sqrt(g h) (h the mean depth at the start),
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,14 +163,25 @@ double dispersivePeriod(double w, double h) {
   return 2 * w / std::sqrt(9.81 * std::tanh(k * h) / k);
 }
 
-int seiche(const char* method, const char* layers, bool along, bool deep) {
+// Whether the run's log warns of a time step that did not converge.
+bool unconvergedSteps() {
+  std::FILE* f = std::fopen("rezizo.mpi1", "r");
+  if (!f) return true;
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, f)) found = std::strstr(line, "time steps did not converge") != nullptr;
+  std::fclose(f);
+  return found;
+}
+
+int seiche(const char* method, const char* layers, bool along, bool deep, bool converged) {
   alongX = along;
-  const std::string dir =
-      std::string("surface-seiche-") + method + "-" + layers + (along ? "-along" : "") + (deep ? "-deep" : "");
+  const std::string dir = std::string("surface-seiche-") + method + "-" + layers + (along ? "-along" : "") +
+                          (deep ? "-deep" : "") + (converged ? "-converged" : "");
   // The column volume balance moves the surface by the water of the step's
   // flow, which needs the step solved.
   const bool columnBalance = std::string(method) == "5";
-  const int inner = columnBalance ? 40 : 10;
+  const int inner = converged ? 60 : columnBalance ? 40 : 10;
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --flat %s %s %s %s %s %s 1e-20 'W 1 40 1 1' "
@@ -184,6 +197,10 @@ int seiche(const char* method, const char* layers, bool along, bool deep) {
   std::printf("TABLE F 36 = %s, %s layers: period %.3f s against %.3f s (%+.2f %%), amplitude lost %.2f %% a period\n",
               method, layers, s.period, expected, 100 * (s.period / expected - 1), 100 * s.lossPerPeriod);
   test::check(ended, "the run ends normally", ended, 1);
+  if (converged) {
+    const bool left = unconvergedSteps();
+    test::check(!left, "time steps left unconverged (1 if any)", left, 0);
+  }
   test::check(s.crossings >= 4, "zero crossings of the fundamental mode", s.crossings, 4);
   test::check(std::fabs(s.period / expected - 1) < 0.01, "period against the long wave's (s)", s.period, expected);
   // The explicit level methods keep most of the wave. The column balance
@@ -206,7 +223,7 @@ int main(int argc, char** argv) {
     result = measure(argv[2], argc > 3 && std::string(argv[3]) == "along");
   if (argc > 2 && std::string(argv[1]) != "measure")
     result = seiche(argv[1], argv[2], argc > 3 && std::string(argv[3]) == "along",
-                    argc > 3 && std::string(argv[3]) == "deep");
+                    argc > 3 && std::string(argv[3]) == "deep", argc > 3 && std::string(argv[3]) == "converged");
   finishMpi();
   return result == 0 ? 0 : 1;
 }
