@@ -164,10 +164,13 @@ void reportCell(int i, double r, bool second) {
 // Under the top-cell rule (F 36 = 13 to 19) the pressure correction holds a
 // top cell over another cell at the value extrapolated from below, so what
 // that cell does not balance passes the water surface, and the surface
-// update moves the level by it. Its continuity residual is left out, as a
-// fixed value is for the other equations: counted, it follows the surface's
-// speed and no step of a moving surface could converge.
-bool surfacePassingCell(int c) { return SurfaceMethodChoice.topCellRule && Ccellt[c] == 0 && isCell(Ccellb[c]); }
+// update moves the level by it. In a time step its continuity residual is
+// left out, as a fixed value is for the other equations: counted, it
+// follows the surface's speed and no step of a moving surface could
+// converge. A steady run keeps it: there it is the surface still moving.
+bool surfacePassingCell(int c) {
+  return SurfaceMethodChoice.topCellRule && isTransient() && Ccellt[c] == 0 && isCell(Ccellb[c]);
+}
 
 // The sum of the absolute cell residuals of first..last; writes the
 // residual field of the equation and reports large cell residuals.
