@@ -16,6 +16,7 @@
 #include "model/option_codes.h"
 #include "model/params.h"
 #include "model/records.h"
+#include "model/run_values.h"
 #include "model/state.h"
 
 namespace quelm {
@@ -160,6 +161,17 @@ void reportCell(int i, double r, bool second) {
   logWrite("%s", text.c_str());
 }
 
+// Under the top-cell rule (F 36 = 13 to 19) the pressure correction holds a
+// top cell over another cell at the value extrapolated from below, so what
+// that cell does not balance passes the water surface, and the surface
+// update moves the level by it. In a time step its continuity residual is
+// left out, as a fixed value is for the other equations: counted, it
+// follows the surface's speed and no step of a moving surface could
+// converge. A steady run keeps it: there it is the surface still moving.
+bool surfacePassingCell(int c) {
+  return SurfaceMethodChoice.topCellRule && isTransient() && Ccellt[c] == 0 && isCell(Ccellb[c]);
+}
+
 // The sum of the absolute cell residuals of first..last; writes the
 // residual field of the equation and reports large cell residuals.
 double residualSum(int first, int last) {
@@ -171,7 +183,7 @@ double residualSum(int first, int last) {
 
   if (Equation == 4) {
     for (int i = first; i <= last; ++i) {
-      const double r = Csource[i];
+      const double r = surfacePassingCell(i) ? 0.0 : Csource[i];
       sum += std::fabs(r);
       if (field)
         (*field)[i] = r;

@@ -5,7 +5,7 @@
 // higher modes the straight tilt also starts; the mode's zero crossings
 // give the period and its successive extremes the damping.
 //
-//   seiche_run METHOD LAYERS [along|deep]
+//   seiche_run METHOD LAYERS [along|deep|converged]
 //       a basin 40 m across and 20 m long, 1 m deep (2 x 20 columns of
 //       10 m x 2 m, LAYERS layers), tilted 2 cm across (with `along`: 40 m
 //       long and 20 m across, 20 x 2 columns, tilted along; with `deep`: 4 m
@@ -14,17 +14,21 @@
 //       inner iterations, which its steps need to converge) at 0.25 s
 //       steps for two periods: the period is within 1 % of the long wave's
 //       with the dispersion of the finite depth, and the wave keeps most of
-//       its height.
-//   seiche_run measure DIR
+//       its height. With `converged` the steps get 60 inner iterations
+//       and the log must warn of no unconverged step.
+//   seiche_run measure DIR [along]
 //       runs the case already written in DIR and prints the period, the
-//       long-wave period 2 W / sqrt(g h) (h the mean depth at the start)
-//       and the amplitude lost per period.
+//       long-wave period 2 W / sqrt(g h) (h the mean depth at the start),
+//       the amplitude lost per period and the largest spread of the surface
+//       levels at any update (a lake at rest keeps it near zero); with
+//       `along` the mode is taken along the basin.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,9 @@ struct Sample {
 };
 std::vector<Sample> samples;
 double width = 0, meanDepth = 0;
+// The largest difference between the highest and the lowest surface corner
+// at any update.
+double largestSpread = 0;
 // The seiche swings along x (the channel's length) in place of across.
 bool alongX = false;
 double coordinate(int i, int j) { return alongX ? GridX[i][j] : GridY[i][j]; }
@@ -84,9 +91,19 @@ double fundamentalMode() {
   return sum / norm;
 }
 
+double surfaceSpread() {
+  const Block& b = Blocks[1];
+  double low = 1e300, high = -1e300;
+  for (int i = b.iFirst - 1; i <= b.iLast; ++i)
+    for (int j = b.jFirst - 1; j <= b.jLast; ++j)
+      low = std::min(low, GridZ[i][j][GSets.NoGridK]), high = std::max(high, GridZ[i][j][GSets.NoGridK]);
+  return high - low;
+}
+
 void record() {
   if (width <= 0) measureBasin();
   samples.push_back({Time, fundamentalMode()});
+  largestSpread = std::max(largestSpread, surfaceSpread());
   // Each zero crossing as it comes, for a run that ends early.
   const std::size_t n = samples.size();
   if (n > 1 && (samples[n - 2].mode > 0) != (samples[n - 1].mode > 0)) std::printf("     crossing at %.2f s\n", Time);
@@ -124,17 +141,18 @@ Swing swing() {
   return s;
 }
 
-int measure(const char* dir) {
+int measure(const char* dir, bool along) {
+  alongX = along;
   if (chdir(dir) != 0) return 2;
   test::wrapSurfaceHooks(surfaceMeasured, perBlockMeasured, unstructuredMeasured);
   const bool ended = test::runCaseHere();
   const Swing s = swing();
   const double longWave = 2 * width / std::sqrt(9.81 * meanDepth);
   std::printf("SEICHE %s: ended %d, %zu updates, %d crossings, period %.3f s against 2W/sqrt(gh) %.3f s (%+.2f %%), "
-              "amplitude lost %.2f %% a period, first amplitude %.4g m, last %.9g m at %g s\n",
+              "amplitude lost %.2f %% a period, first amplitude %.4g m, last %.9g m at %g s, largest spread %.3e m\n",
               dir, ended, samples.size(), s.crossings, s.period, longWave, 100 * (s.period / longWave - 1),
               100 * s.lossPerPeriod, samples.empty() ? 0.0 : samples.front().mode,
-              samples.empty() ? 0.0 : samples.back().mode, samples.empty() ? 0.0 : samples.back().time);
+              samples.empty() ? 0.0 : samples.back().mode, samples.empty() ? 0.0 : samples.back().time, largestSpread);
   return 0;
 }
 
@@ -145,14 +163,25 @@ double dispersivePeriod(double w, double h) {
   return 2 * w / std::sqrt(9.81 * std::tanh(k * h) / k);
 }
 
-int seiche(const char* method, const char* layers, bool along, bool deep) {
+// Whether the run's log warns of a time step that did not converge.
+bool unconvergedSteps() {
+  std::FILE* f = std::fopen("rezizo.mpi1", "r");
+  if (!f) return true;
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, f)) found = std::strstr(line, "time steps did not converge") != nullptr;
+  std::fclose(f);
+  return found;
+}
+
+int seiche(const char* method, const char* layers, bool along, bool deep, bool converged) {
   alongX = along;
-  const std::string dir =
-      std::string("surface-seiche-") + method + "-" + layers + (along ? "-along" : "") + (deep ? "-deep" : "");
+  const std::string dir = std::string("surface-seiche-") + method + "-" + layers + (along ? "-along" : "") +
+                          (deep ? "-deep" : "") + (converged ? "-converged" : "");
   // The column volume balance moves the surface by the water of the step's
   // flow, which needs the step solved.
   const bool columnBalance = std::string(method) == "5";
-  const int inner = columnBalance ? 40 : 10;
+  const int inner = converged ? 60 : columnBalance ? 40 : 10;
   char command[2000];
   std::snprintf(command, sizeof command,
                 "python3 %s/scripts/make-channel.py --flat %s %s %s %s %s %s 1e-20 'W 1 40 1 1' "
@@ -168,6 +197,10 @@ int seiche(const char* method, const char* layers, bool along, bool deep) {
   std::printf("TABLE F 36 = %s, %s layers: period %.3f s against %.3f s (%+.2f %%), amplitude lost %.2f %% a period\n",
               method, layers, s.period, expected, 100 * (s.period / expected - 1), 100 * s.lossPerPeriod);
   test::check(ended, "the run ends normally", ended, 1);
+  if (converged) {
+    const bool left = unconvergedSteps();
+    test::check(!left, "time steps left unconverged (1 if any)", left, 0);
+  }
   test::check(s.crossings >= 4, "zero crossings of the fundamental mode", s.crossings, 4);
   test::check(std::fabs(s.period / expected - 1) < 0.01, "period against the long wave's (s)", s.period, expected);
   // The explicit level methods keep most of the wave. The column balance
@@ -186,10 +219,11 @@ int seiche(const char* method, const char* layers, bool along, bool deep) {
 int main(int argc, char** argv) {
   quelm::test::startTestProcess(argc, argv);
   int result = 2;
-  if (argc > 2 && std::string(argv[1]) == "measure") result = measure(argv[2]);
+  if (argc > 2 && std::string(argv[1]) == "measure")
+    result = measure(argv[2], argc > 3 && std::string(argv[3]) == "along");
   if (argc > 2 && std::string(argv[1]) != "measure")
     result = seiche(argv[1], argv[2], argc > 3 && std::string(argv[3]) == "along",
-                    argc > 3 && std::string(argv[3]) == "deep");
+                    argc > 3 && std::string(argv[3]) == "deep", argc > 3 && std::string(argv[3]) == "converged");
   finishMpi();
   return result == 0 ? 0 : 1;
 }
