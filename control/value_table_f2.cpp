@@ -785,10 +785,13 @@ constexpr ValueField kFields[] = {
     fReal(298, 3, "FoamOutletLevel", FSets.FoamOutletLevel, 1e20, kLow, 2e20, "m", kFoamWhat),
     fInt(299, 1, "CollapseThinCells", FSets.CollapseThinCells, 0, 0, kHigh, "",
          "above 0 a top corner is put onto the bottom corner below it where the cell is thinner than 1e-8 m"),
-    fReal(301, 1, "DivergenceLimit", FSets.DivergenceLimit, 1e10, 0, kHigh, "",
-          "the flow solvers stop as diverged when the largest normalised residual exceeds this value; the "
-          "residuals of a flow's first iterations lie far above 1, so a small limit stops it there, and the "
-          "reason of the stop then names F 301"),
+    // 0 passes the range and is refused by its reader: every residual exceeds it.
+    acceptedAs(fReal(301, 1, "DivergenceLimit", FSets.DivergenceLimit, 1e10, 0, kHigh, "",
+                     "the flow solvers stop as diverged when the largest normalised residual exceeds this value; "
+                     "the residuals of a flow's first iterations lie far above 1, so a small limit stops it there, "
+                     "and the reason of the stop then names F 301; 0, which every residual exceeds, would stop "
+                     "every flow at its first iteration and is refused (for no limit give a large value)"),
+               "above 0; otherwise \"Error for F 301 in control\""),
     fUnstored(303, 1, "F303Int1", kI, 0, 0, kHigh, "", kUnused),
     fInt(304, 1, "BedFluxLimit", FSets.BedFluxLimit, 0, 0, kHigh, "",
          "above 0 the exchange with the bed is limited by the cell concentration, above 1 also by the equilibrium "
