@@ -135,7 +135,10 @@ constexpr const char* kF36What =
     "sets F 157 to 30; with the surface update on (K 2) the flow computation refuses at its start 18 to 200 but "
     "50, and in a steady run 1, 3 without a time-series level, 5, 6, 11 to 17 and 50, and 2, 7, 8, 9 and 10 "
     "when a discharge group runs on a steep bed (normal depth below critical: they compute subcritical reaches "
-    "only; 4 holds supercritical columns at their normal or critical depth) (see free-surface.md)";
+    "only; 4 holds supercritical columns at their normal or critical depth) (see free-surface.md); 0 stores no "
+    "water under the surface, so letter W refuses it before computing where the groups are given different "
+    "discharges (by F 237, or by every entry of a timei series in the same sense) and neither F 85, an outflow "
+    "rule (F 287), an outflow that follows the flow nor a chain lets the difference out";
 constexpr const char* kF37What =
     "the transient sediment computation of the sediment and morphology loop: 1 bed change from the sediment "
     "balance of each bed cell, 2 from deposition minus pick-up, 3 with several bed layers, 0 none; after reading, "
