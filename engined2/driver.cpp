@@ -5,8 +5,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -361,6 +363,31 @@ bool hasLowerLayerBlock() {
   return false;
 }
 
+// The largest speed of the cells (over the chain), 0 for water at rest.
+double largestStartSpeed() {
+  double largest = 0;
+  for (int c = 1; c <= NoCells; ++c)
+    largest = std::max({largest, std::fabs(U[c]), std::fabs(V[c]), std::fabs(W[c])});
+  if (NoProcesses > 1) MPI_Allreduce(MPI_IN_PLACE, &largest, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return largest;
+}
+
+// F 68 2 solves no flow in the sediment loop: the sand moves on the flow the
+// run starts with. Water at rest there (no flow read by letter R) while
+// groups are given discharges carries none of their water, so the sand
+// booked in with it went nowhere (238.5 kg in and 70 kg found on a 60 m
+// channel).
+void refuseSandOnStillWater() {
+  if (FlowSolverChoice != FlowSolver::GroupAreasOnly) return;
+  bool given = TimeiPresent != 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g) given = given || FSets.GroupDischargeInput[g] > 0;
+  if (!given || largestStartSpeed() > 0) return;
+  stopRun(-1,
+          "Error for F 68 in control: F 68 2 solves no flow in the sediment loop, and the water stands still (no "
+          "flow was read by letter R), while the discharge groups are given water: the sand they bring would be "
+          "booked in and carried nowhere. Read a flow first (letter R) or let the loop compute it (F 68 0)\n");
+}
+
 // Runs the task of one letter. Returns false when the run has to end (the
 // cause has been logged).
 bool runTask(char letter, int repetition) {
@@ -472,6 +499,7 @@ bool runTask(char letter, int repetition) {
     case 'S':
       requireCells("the sediment transport");
       readTimeSeriesIfTransient();
+      refuseSandOnStillWater();
       SedimentFlag = 1;
       Tasks.morphologyTsc();
       SedimentFlag = 0;
