@@ -242,7 +242,9 @@ constexpr const char* kF67What =
 constexpr const char* kF68What =
     "the flow-solution mode: 0 the full three-dimensional solution, 1 the depth-averaged or hydrostatic solution "
     "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 (no flow solved: the "
-    "bed points move by the column changes without a grid update, the cells keep their starting bed) and 4; 1 "
+    "bed points move by the column changes without a grid update, the cells keep their starting bed; the sand "
+    "moves on the flow the run starts with, so letter S refuses 2 on water at rest, no flow read by letter R, "
+    "where discharge groups are given water) and 4; 1 "
     "and every "
     "value above 2 make the grid generator append a depth-averaged 2D layer; 1 and 3 hold the three-dimensional "
     "columns to the layer's discharge and do not move the water surface (a moving-surface F 36 is logged as not "
