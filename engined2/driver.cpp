@@ -372,20 +372,24 @@ double largestStartSpeed() {
   return largest;
 }
 
-// F 68 2 solves no flow in the sediment loop: the sand moves on the flow the
-// run starts with. Water at rest there (no flow read by letter R) while
-// groups are given discharges carries none of their water, so the sand
-// booked in with it went nowhere (238.5 kg in and 70 kg found on a 60 m
-// channel).
+// F 68 2 (the group areas only) and the values the sediment loop knows no
+// solution for (5 to 10) solve no flow in the sediment loop: the sand moves
+// on the flow the run starts with. Water at rest there (no flow read by
+// letter R) while groups are given discharges carries none of their water,
+// so the sand books part from the field: on a 60 m channel 238.5 kg booked
+// in and 70.5 kg found under F 68 2, none booked in and the same 70.5 kg
+// found under F 68 9.
 void refuseSandOnStillWater() {
-  if (FlowSolverChoice != FlowSolver::GroupAreasOnly) return;
+  const FlowSolution first = flowSolverRow(FlowSolverChoice).sedimentStep[0];
+  if (first != FlowSolution::GroupAreas && first != FlowSolution::None) return;
   bool given = TimeiPresent != 0;
   for (int g = 1; g < MaxDischargeGroups; ++g) given = given || FSets.GroupDischargeInput[g] > 0;
   if (!given || largestStartSpeed() > 0) return;
   stopRun(-1,
-          "Error for F 68 in control: F 68 2 solves no flow in the sediment loop, and the water stands still (no "
+          "Error for F 68 in control: F 68 %d solves no flow in the sediment loop, and the water stands still (no "
           "flow was read by letter R), while the discharge groups are given water: the sand they bring would be "
-          "booked in and carried nowhere. Read a flow first (letter R) or let the loop compute it (F 68 0)\n");
+          "booked in and carried nowhere. Read a flow first (letter R) or let the loop compute it (F 68 0)\n",
+          FSets.Hydrostatic);
 }
 
 // Runs the task of one letter. Returns false when the run has to end (the

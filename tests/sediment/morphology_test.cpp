@@ -493,6 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"still_water_without_a_flow", "US", OneSizeText, "F 37 2\nF 68 2\nF 33 5 1\nK 1 1\n", "", -1,
                     "Error for F 68 in control: F 68 2 solves no flow in the sediment loop, and the water stands "
                     "still (no flow was read by letter R), while the discharge groups are given water"},
+        RefusalCase{"still_water_without_a_flow_solution", "US", OneSizeText, "F 37 2\nF 68 9\nF 33 5 1\nK 1 1\n", "",
+                    -1, "Error for F 68 in control: F 68 9 solves no flow in the sediment loop"},
         RefusalCase{"sediment_block_beyond_the_grid", "US", OneSizeText, "F 37 2\nF 33 5 1\nK 1 1\nF 188 188\n", "",
                     -1, "Error for F 188 in control: the sediment is computed on block 188, and the grid has 1 blocks"},
         RefusalCase{"bootime_not_created", "US", OneSizeText, "F 1 H\nF 37 2\nF 33 5 1\nK 1 1\n", "", -3, ""},
