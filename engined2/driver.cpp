@@ -234,7 +234,9 @@ void refuseDischargesApartUnderFixedSurface() {
                            : std::min<long>({NoTimeiSteps, static_cast<long>(TimeiDischarge.rows()),
                                              static_cast<long>(TimeiTime.size())});
   double given[MaxDischargeGroups] = {};
-  for (int g = 1; g < MaxDischargeGroups; ++g) given[g] = FSets.GroupDischargeInput[g];
+  // The discharges the flow starts from without a series, F 237's or the
+  // grid file's group lists' (m3/s).
+  for (int g = 1; g < MaxDischargeGroups; ++g) given[g] = DischargeGroups[g].discharge / kWaterDensity;
   const double* first = entries > 0 ? &TimeiDischarge[0][0] : given;
   const double apart = groupsApart(first);
   double in = 0;
