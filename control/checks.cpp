@@ -179,16 +179,27 @@ void refuseColumnLevelsUnderKinematicStorage() {
 // Under a fixed surface neither may pass water, and the three-dimensional
 // solver then diverged or stalled (a straight channel and a sediment reach);
 // under a moving surface the top takes the column's change (4 and 5 kept
-// the water of a flood wave). 1 and 2 run under either.
+// the water of a flood wave). 1 and 2 take W from continuity too, and under
+// a fixed surface they stalled as well: the 100 m channel that converges in
+// 60 outer iterations with 0 stood at a largest residual of 2.1e-2 (1) and
+// 0.24 (2) after 2000, and the sand case's steps left 0.1 % and 13 % of
+// their sand unplaced.
 void refuseWFromContinuityUnderFixedSurface() {
   const int option = FSets.WContinuityOption;
-  if (option < kWFromTop || option > kWFromBottom || FSets.Hydrostatic != kFlowFull3D ||
+  if (option < kWFromTopRelaxed || option > kWFromBottom || FSets.Hydrostatic != kFlowFull3D ||
       surfaceMethodOf(FSets.FreeSurfaceOption).freeSurface)
     return;
+  if (option < kWFromTop)
+    stopRun(CombinationRefused,
+            "Error for F 69 in control: its fourth value %d takes W from continuity in place of its momentum "
+            "equation, and under the fixed surface of F 36 0 the three-dimensional flow does not converge with it "
+            "(a straight channel stalled at a largest residual of %s after 2000 outer iterations, where 0 "
+            "converges in 60). Give a moving surface (F 36 above 0) with it, or 0 under a fixed surface\n",
+            option, option == kWFromTopRelaxed ? "2.1e-2" : "0.24");
   stopRun(CombinationRefused,
           "Error for F 69 in control: its fourth value %d takes the vertical fluxes of each column from "
           "continuity closed at the %s, which the fixed surface of F 36 0 does not let move: the flow diverges. "
-          "Give a moving surface (F 36 above 0) with it, or 0 to 2 under a fixed surface\n",
+          "Give a moving surface (F 36 above 0) with it, or 0 under a fixed surface\n",
           option, option == kWFromBottom ? "water surface" : "bed");
 }
 

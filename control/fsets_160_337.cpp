@@ -520,7 +520,14 @@ bool handleF160to337(int key) {
       FSets.FoamCaseGiven = 1;
       return true;
     case 299: return intFits(key, FSets.CollapseThinCells);
-    case 301: return doubleFits(key, FSets.DivergenceLimit);
+    case 301:
+      // Every residual exceeds a limit of 0, so it would stop every flow at
+      // its first iteration: a user writing 0 most likely means "no limit".
+      require(key, readDouble(FSets.DivergenceLimit) && fits(key, 1, FSets.DivergenceLimit) &&
+                       holds(FSets.DivergenceLimit > 0,
+                             "above 0: a limit of 0 stops every flow at its first iteration; for no limit give a "
+                             "large value such as the default 1e10"));
+      return true;
     case 303: return intFits(key, i1);
     case 304: return intFits(key, FSets.BedFluxLimit);
     case 305: return intFits(key, FSets.WallLawsOutblockedOnly);

@@ -136,7 +136,10 @@ constexpr const char* kF36What =
     "50, 11 and 12 (their levels read what a solved step leaves over, and a tilted lake stays still), in a grid "
     "of one layer 13 to 17, and in a steady run 1, 3 without a time-series level, 5, 6, 11 to 17 and 50, and 2, 7, 8, 9 and 10 "
     "when a discharge group runs on a steep bed (normal depth below critical: they compute subcritical reaches "
-    "only; 4 holds supercritical columns at their normal or critical depth) (see free-surface.md)";
+    "only; 4 holds supercritical columns at their normal or critical depth) (see free-surface.md); 0 stores no "
+    "water under the surface, so letter W refuses it before computing where the groups are given different "
+    "discharges (by F 237, or by every entry of a timei series in the same sense) and neither F 85, an outflow "
+    "rule (F 287), an outflow that follows the flow nor a chain lets the difference out";
 constexpr const char* kF37What =
     "the transient sediment computation of the sediment and morphology loop: 1 bed change from the sediment "
     "balance of each bed cell, 2 from deposition minus pick-up, 3 with several bed layers, 0 none; after reading, "
@@ -240,7 +243,9 @@ constexpr const char* kF67What =
 constexpr const char* kF68What =
     "the flow-solution mode: 0 the full three-dimensional solution, 1 the depth-averaged or hydrostatic solution "
     "and 3 the two-dimensional block for the task letter W; the sediment loop also knows 2 (no flow solved: the "
-    "bed points move by the column changes without a grid update, the cells keep their starting bed) and 4; 1 "
+    "bed points move by the column changes without a grid update, the cells keep their starting bed; the sand "
+    "moves on the flow the run starts with, so letter S refuses 2, and 5 to 10, which solve no flow there either, "
+    "on water at rest, no flow read by letter R, where discharge groups are given water) and 4; 1 "
     "and every "
     "value above 2 make the grid generator append a depth-averaged 2D layer; 1 and 3 hold the three-dimensional "
     "columns to the layer's discharge and do not move the water surface (a moving-surface F 36 is logged as not "
@@ -254,8 +259,9 @@ constexpr const char* kF69What =
     "and 3 selects another density-source loop; `F69Int3` 1 zeroes the pressure-correction term of the flux on "
     "bed faces and selects variants of the velocity correction; `WContinuityOption` 0 solves the W momentum "
     "equation, 1 to 5 skip it and take the vertical fluxes and W from continuity (any other value would skip it "
-    "and leave W unsolved); 3 and 4 close each column's continuity at its bed and 5 at its surface, so with the "
-    "three-dimensional solver (F 68 0) they are refused under a fixed surface (F 36 0), where they diverged; "
+    "and leave W unsolved); 3 and 4 close each column's continuity at its bed and 5 at its surface; with the "
+    "three-dimensional solver (F 68 0) 1 to 5 are refused under a fixed surface (F 36 0), where 3 to 5 diverged "
+    "and 1 and 2 stalled; "
     "`F69Int5` non-zero selects the "
     "boundary-aware form of the pressure-gradient source of the fast solver; `F69Int6` non-zero takes the "
     "alternative face-flux interpolation also when F 113 is 0; `TempInitMethod` the initial temperature field "

@@ -789,10 +789,13 @@ constexpr ValueField kFields[] = {
     fReal(298, 3, "FoamOutletLevel", FSets.FoamOutletLevel, 1e20, kLow, 2e20, "m", kFoamWhat),
     fInt(299, 1, "CollapseThinCells", FSets.CollapseThinCells, 0, 0, kHigh, "",
          "above 0 a top corner is put onto the bottom corner below it where the cell is thinner than 1e-8 m"),
-    fReal(301, 1, "DivergenceLimit", FSets.DivergenceLimit, 1e10, 0, kHigh, "",
-          "the flow solvers stop as diverged when the largest normalised residual exceeds this value; the "
-          "residuals of a flow's first iterations lie far above 1, so a small limit stops it there, and the "
-          "reason of the stop then names F 301"),
+    // 0 passes the range and is refused by its reader: every residual exceeds it.
+    acceptedAs(fReal(301, 1, "DivergenceLimit", FSets.DivergenceLimit, 1e10, 0, kHigh, "",
+                     "the flow solvers stop as diverged when the largest normalised residual exceeds this value; "
+                     "the residuals of a flow's first iterations lie far above 1, so a small limit stops it there, "
+                     "and the reason of the stop then names F 301; 0, which every residual exceeds, would stop "
+                     "every flow at its first iteration and is refused (for no limit give a large value)"),
+               "above 0; otherwise \"Error for F 301 in control\""),
     fUnstored(303, 1, "F303Int1", kI, 0, 0, kHigh, "", kUnused),
     fInt(304, 1, "BedFluxLimit", FSets.BedFluxLimit, 0, 0, kHigh, "",
          "above 0 the exchange with the bed is limited by the cell concentration, above 1 also by the equilibrium "
@@ -825,8 +828,12 @@ constexpr ValueField kFields[] = {
     fInt(315, 1, "ShrinkIRangeFlag", FSets.ShrinkIRangeFlag, 0, 0, kHigh, "",
          "1 shrinks the i range of every block by one at both ends in the wet and dry point adjustment"),
     fInt(316, 1, "BlockCouplingMode", FSets.BlockCouplingMode, 0, 0, kHigh, "",
-         "coupling of block interfaces: 1 and 2 terms in the momentum sources, 3 to 6 exchanges after the pressure "
-         "solution, 8 the limitation of the pressure to the reference; the pressures of the two blocks are "
+         "coupling of block interfaces: 1 and 2 terms in the momentum sources, 3 the exchange after the pressure "
+         "solution, 4, 5 and 6 add 1e-6, 0.001 and 1 to the centre coefficient of the pressure correction in every "
+         "cell, of one block too, which damps the correction and slows the flow's convergence (on a sand case of "
+         "three outer iterations per step 6 left the pressure-correction residual at 0.3 to 0.8, against 2e-3, and "
+         "0.05 % of the sand unplaced), 7 and 8 cut the upstream fluxes of high pressure, 8 also limiting the "
+         "pressure to the reference; the pressures of the two blocks are "
          "compared at one level, so 2 and 3 vanish where the blocks agree and a chain gives one block's flow, "
          "while 1 adds to the interface cells a thousandth of the pressure force across the join, which one "
          "block does not have (a chain of a straight channel then parts from one block by 4e-6 of the largest "

@@ -73,7 +73,7 @@ constexpr ProcessRow kProcesses[] = {
     {1002, 1, 1,
      "sources: loss of R1 times the concentration of m through the water surface (m/s; implicit for R1 above "
      "0); I1 may be one more than the last component"},
-    {120, 1, 2, "sources: growth of m limited by component I1 (rate R1, half-saturation R2)"},
+    {120, 1, 2, "sources: growth of m limited by component I1 (rate R1 per second, half-saturation R2)"},
     {121, 1, 2, "process table: second-order reaction of m with component I1, rate R1"},
     {122, 1, 2,
      "sources: second-order reaction of m with component I1, rate R1 per day (R1 x 1.182033e-05 per second "
@@ -117,7 +117,7 @@ constexpr ProcessRow kProcesses[] = {
      "sources: as Q 2003, bounded below by the concentration of I2; I2 the component itself is refused, as it "
      "would grow by at least its own concentration every second"},
     {221, 2, 2, "process table: as Q 131 with the water temperature held in component I2"},
-    {230, 2, 3, "sources: growth of m, rate R1, limited by I1 (half-saturation R2) and I2 (R3)"},
+    {230, 2, 3, "sources: growth of m, rate R1 per second, limited by I1 (half-saturation R2) and I2 (R3)"},
     {251, 2, 5, "not used by any part of the system"},
     {252, 2, 5, "process table: growth of m limited by I1 (R1, R2) and I2 (R3, R4); temperature coefficient R5"},
     {261, 2, 6,
@@ -135,7 +135,7 @@ constexpr ProcessRow kProcesses[] = {
     {291, 2, 9,
      "process table: uptake of m by light-limited growth (extinction by I1: R1, R2; R3, R4), limited by m (R5, "
      "R6) and I2 (R7); temperature coefficient R8, yield R9"},
-    {340, 3, 4, "sources: growth of m, rate R1, limited by I1, I2 and I3 (R2 to R4)"},
+    {340, 3, 4, "sources: growth of m, rate R1 per second, limited by I1, I2 and I3 (R2 to R4)"},
     {361, 3, 6,
      "process table: growth of m limited by I1 (R1, R2), I2 (R3, R4) and I3 (R5); temperature coefficient R6"},
     {371, 3, 7,
@@ -171,7 +171,18 @@ constexpr int fieldCount() {
 // each is refused as no water body's rate.
 constexpr const char* kHeatExchangeExample[] = {"2.2e-7", "0.6", "5", "0.99999999999732", "2.68e-12", "4e-7"};
 
-constexpr const char* realExample(int code, int k) { return code == 1060 && k < 6 ? kHeatExchangeExample[k] : "0.5"; }
+// The rate R1 of a product or a limited growth is per second: the example
+// takes about one per day. 0.5 per second doubled a component every 1.4 s,
+// so the example line itself ran past any concentration within a minute.
+constexpr bool ratePerSecond(int code) {
+  return code == 3 || code == 1003 || code == 2003 || code == 120 || code == 230 || code == 340;
+}
+
+constexpr const char* realExample(int code, int k) {
+  if (code == 1060 && k < 6) return kHeatExchangeExample[k];
+  if (ratePerSecond(code) && k == 0) return "1e-05";
+  return "0.5";
+}
 
 constexpr std::array<ValueField, fieldCount()> makeFields() {
   std::array<ValueField, fieldCount()> fields{};

@@ -5,8 +5,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,11 +205,64 @@ void requireGroupFaces() {
   }
 }
 
+// The water the inflow groups bring less what the outflow groups take, in
+// the units of `q` (q[g] for group g), over the groups with faces; in a
+// chain a block holds only some of the groups, so none is summed there.
+double groupsApart(const double* q) {
+  double apart = 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g) {
+    if (DischargeGroups[g].surfaceCount <= 0 || !(q[g] > 0)) continue;
+    apart += DischargeGroups[g].groupKind == 1 ? q[g] : -q[g];
+  }
+  return apart;
+}
+
+// Under a fixed surface (F 36 0) the flow stops at its first outer
+// iteration on a mass defect whenever the discharges given to its groups
+// differ: refused before computing, where the stop is certain. That is the
+// case without a time series when F 237's discharges differ, and with one
+// when every entry of the series is apart in the same sense (between two
+// entries apart in opposite senses the discharges may meet). Not checked
+// where something else lets the water out: a moving surface, F 85, an
+// outflow rule (F 287), outflow groups that follow the flow, a chain.
+void refuseDischargesApartUnderFixedSurface() {
+  if (SurfaceMethodChoice.freeSurface || continuityErrorIgnored() || outflowRuleOn() || NoProcesses > 1) return;
+  for (int g = 1; g < MaxDischargeGroups; ++g)
+    if (DischargeGroups[g].surfaceCount > 0 && !dischargeImposed(DischargeGroups[g])) return;
+  const long entries = TimeiPresent == 0 || TimeiDischarge.cols() < static_cast<std::size_t>(MaxDischargeGroups)
+                           ? 0
+                           : std::min<long>({NoTimeiSteps, static_cast<long>(TimeiDischarge.rows()),
+                                             static_cast<long>(TimeiTime.size())});
+  double given[MaxDischargeGroups] = {};
+  // The discharges the flow starts from without a series, F 237's or the
+  // grid file's group lists' (m3/s).
+  for (int g = 1; g < MaxDischargeGroups; ++g) given[g] = DischargeGroups[g].discharge / kWaterDensity;
+  const double* first = entries > 0 ? &TimeiDischarge[0][0] : given;
+  const double apart = groupsApart(first);
+  double in = 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g)
+    if (DischargeGroups[g].surfaceCount > 0 && DischargeGroups[g].groupKind == 1 && first[g] > 0) in += first[g];
+  if (!(std::fabs(apart) > 1e-6 * std::max(in, 1e-12))) return;
+  for (long n = 1; n < entries; ++n) {
+    const double other = groupsApart(&TimeiDischarge[n][0]);
+    if (!(other * apart > 0)) return;
+  }
+  const char* source = entries > 0 ? "every entry of the timei series" : "F 237";
+  stopRun(-1,
+          "Error for F 36 in control: F 36 %d keeps the water surface fixed, and %s gives the inflow groups "
+          "%g m3/s %s than the outflow groups (%s: %g m3/s in, %g m3/s out): that water has nowhere to go, and "
+          "the flow would stop on its mass defect at its first outer iteration. Give the groups equal discharges "
+          "(F 237%s) or let the surface move (F 36)\n",
+          SurfaceMethodChoice.code, source, std::fabs(apart), apart > 0 ? "more" : "less",
+          entries > 0 ? "its first entry" : "as given", in, in - apart, entries > 0 ? ", timei" : "");
+}
+
 void runWaterFlow() {
   requireCells("the water flow");
   requireGroupFaces();
   refuseTurbulenceModelForGrid();
   readTimeSeriesIfTransient();
+  refuseDischargesApartUnderFixedSurface();
   if (transientSediment())
     stopRun(-5,
             "Error in control file. The F 37 data set should not be used\n"
@@ -308,6 +363,35 @@ bool hasLowerLayerBlock() {
   for (int b = 1; b <= NoBlocks; ++b)
     if (Blocks[b].lowerLayerFlag == 1) return true;
   return false;
+}
+
+// The largest speed of the cells (over the chain), 0 for water at rest.
+double largestStartSpeed() {
+  double largest = 0;
+  for (int c = 1; c <= NoCells; ++c)
+    largest = std::max({largest, std::fabs(U[c]), std::fabs(V[c]), std::fabs(W[c])});
+  if (NoProcesses > 1) MPI_Allreduce(MPI_IN_PLACE, &largest, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return largest;
+}
+
+// F 68 2 (the group areas only) and the values the sediment loop knows no
+// solution for (5 to 10) solve no flow in the sediment loop: the sand moves
+// on the flow the run starts with. Water at rest there (no flow read by
+// letter R) while groups are given discharges carries none of their water,
+// so the sand books part from the field: on a 60 m channel 238.5 kg booked
+// in and 70.5 kg found under F 68 2, none booked in and the same 70.5 kg
+// found under F 68 9.
+void refuseSandOnStillWater() {
+  const FlowSolution first = flowSolverRow(FlowSolverChoice).sedimentStep[0];
+  if (first != FlowSolution::GroupAreas && first != FlowSolution::None) return;
+  bool given = TimeiPresent != 0;
+  for (int g = 1; g < MaxDischargeGroups; ++g) given = given || FSets.GroupDischargeInput[g] > 0;
+  if (!given || largestStartSpeed() > 0) return;
+  stopRun(-1,
+          "Error for F 68 in control: F 68 %d solves no flow in the sediment loop, and the water stands still (no "
+          "flow was read by letter R), while the discharge groups are given water: the sand they bring would be "
+          "booked in and carried nowhere. Read a flow first (letter R) or let the loop compute it (F 68 0)\n",
+          FSets.Hydrostatic);
 }
 
 // Runs the task of one letter. Returns false when the run has to end (the
@@ -421,6 +505,7 @@ bool runTask(char letter, int repetition) {
     case 'S':
       requireCells("the sediment transport");
       readTimeSeriesIfTransient();
+      refuseSandOnStillWater();
       SedimentFlag = 1;
       Tasks.morphologyTsc();
       SedimentFlag = 0;

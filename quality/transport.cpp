@@ -59,7 +59,8 @@ void stopIfRunaway(int c) {
     stopRun(-1,
             "Error: component %d diverged: its concentration is %g in cell %d (%s) at time %g s.\n"
             "The terms of its Q data sets that stay explicit (sources and growth) are too strong for the time "
-            "step (F 33) or for the flow through the cells: shorten the step, or check their rates and signs.\n",
+            "step (F 33) or for the flow through the cells, or grow it that far within the run (their rates are "
+            "per second: one per day is 1.16e-5): shorten the step, or check their rates and signs.\n",
             c, value, cell, cellColumnText(cell).c_str(), Time);
   }
 }

@@ -55,6 +55,10 @@ def field_range(accepted, parameter, many):
     r = re.search(r"at least " + num, phrase)
     if r:
         return float(r.group(1)), None
+    # An open low end: the end itself is tried, and its refusal is the row.
+    r = re.search(r"above " + num, phrase)
+    if r:
+        return float(r.group(1)), None
     r = re.search(r"at most " + num, phrase)
     if r:
         return None, float(r.group(1))

@@ -336,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"f297_5", "F 297 5\n", "Error for F 297 in control\n", -1},
         RefuseCase{"f298_level_too_high", "F 298 1 3e20 0\n", "Error for F 298 in control\n", -1},
         RefuseCase{"f301_negative", "F 301 -1\n", "Error for F 301 in control\n", -1},
+        RefuseCase{"f301_zero_stops_every_flow", "F 301 0\n", "Error for F 301 in control\n", -1},
         RefuseCase{"f308_negative", "F 308 -1\n", "Error for F 308 in control\n", -1},
         RefuseCase{"f314_two", "F 314 2 0\n", "Error for F 314 in control\n", -1},
         RefuseCase{"f317_process_99", "F 317 99 1\n", "Error for F 317 in control\n", -1},

@@ -161,6 +161,10 @@ const RefusalCase Cases[] = {
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 69 0 0 0 4 0 0 0\n"); }, -1,
      {"Error for F 69 in control: its fourth value 4 takes the vertical fluxes of each column from continuity "
       "closed at the bed, which the fixed surface of F 36 0 does not let move"}},
+    {"w_from_continuity_under_a_fixed_surface",
+     [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 69 0 0 0 2 0 0 0\n"); }, -1,
+     {"Error for F 69 in control: its fourth value 2 takes W from continuity in place of its momentum equation, "
+      "and under the fixed surface of F 36 0 the three-dimensional flow does not converge with it"}},
     {"still_surface_in_a_transient_flow",
      [](const CaseDir& d) { test::writeFixtureChannel(d, "UWM", "F 33 1 20\nF 36 5\nK 2 0 0\n"); }, -1,
      {"Error for K 2 in control: its second value 0 keeps the water surface still, and in this transient run "

@@ -151,15 +151,16 @@ const MistakeCase MistakeCases[] = {
       {Where::Errors, "F 171 4 corrects no velocities: the pressure of its pressure equation takes the pressure "
                       "relaxation of K 3 (its fourth value), 1 here; lower it to 0.3 (K 3 0.7 0.7 0.7 0.3 0.7 0.7, "
                       "for example).\n"}}},
-    // An inflow of 0.5 m3/s against an outflow of 0.3 under a fixed surface:
-    // the defect is the difference, and the message names both groups.
+    // An inflow of 0.5 m3/s against an outflow of 0.3 under a fixed surface
+    // would stop the flow on its mass defect at its first iteration: refused
+    // before computing, the difference and both sums named.
     {"discharges_apart", channel("UW", "", Discharges, "F 237 1 0.5\nF 237 2 0.3\n"), -1,
-     {{Where::Errors, "Error in continuity at outer iteration 1: a mass defect of 200 l/s"},
-      {Where::Errors, "The discharge groups bring 500 l/s in (group 1: 500 l/s) and take 300 l/s out (group 2: 300 "
-                      "l/s): the 200 l/s between them has nowhere to go under a fixed surface; give the groups equal "
-                      "discharges (F 237) or let the surface move (F 36)"},
-      {Where::Log, "The discharge groups bring 500 l/s in (group 1: 500 l/s) and take 300 l/s out"}},
-     {{Where::Log, "roughness height of the wall law"}}},
+     {{Where::Errors, "Error for F 36 in control: F 36 0 keeps the water surface fixed, and F 237 gives the inflow "
+                      "groups 0.2 m3/s more than the outflow groups (as given: 0.5 m3/s in, 0.3 m3/s out): that "
+                      "water has nowhere to go"},
+      {Where::Errors, "Give the groups equal discharges (F 237) or let the surface move (F 36)"},
+      {Where::Log, "Error for F 36 in control: F 36 0 keeps the water surface fixed"}},
+     {{Where::Log, "Iter: "}}},
     // Regenerated at reading with 10 levels, the grid needs 120 cells and
     // 4 more of room: F 65 gives 125.
     {"arrays_too_small", channel("UW", "F 112 1\nF 65 125 50000 50000\n", "G 1 13 6 6 1\n", "G 1 13 6 11 1\n"),

@@ -486,8 +486,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "you have to specify a value on the F 37 data set \nin the control file"},
         RefusalCase{"no_time_step", "US", OneSizeText, "F 37 2\nK 1 1\n", "", -7,
                     "To do a transient sediment computation you have\n"},
-        RefusalCase{"fifty_sizes", "US", manySizes(50), "F 37 2\nF 68 2\nF 33 5 1\nK 1 1\n", "", -1,
+        RefusalCase{"fifty_sizes", "US", manySizes(50), "F 37 2\nF 33 5 1\nK 1 1\n", "", -1,
                     "Error- Increase MaxSizes (50) and recompile, or give G 1 at most 49 sizes\n"},
+        // No flow solved, none read: the groups' sand would be booked in and
+        // carried nowhere.
+        RefusalCase{"still_water_without_a_flow", "US", OneSizeText, "F 37 2\nF 68 2\nF 33 5 1\nK 1 1\n", "", -1,
+                    "Error for F 68 in control: F 68 2 solves no flow in the sediment loop, and the water stands "
+                    "still (no flow was read by letter R), while the discharge groups are given water"},
+        RefusalCase{"still_water_without_a_flow_solution", "US", OneSizeText, "F 37 2\nF 68 9\nF 33 5 1\nK 1 1\n", "",
+                    -1, "Error for F 68 in control: F 68 9 solves no flow in the sediment loop"},
         RefusalCase{"sediment_block_beyond_the_grid", "US", OneSizeText, "F 37 2\nF 33 5 1\nK 1 1\nF 188 188\n", "",
                     -1, "Error for F 188 in control: the sediment is computed on block 188, and the grid has 1 blocks"},
         RefusalCase{"bootime_not_created", "US", OneSizeText, "F 1 H\nF 37 2\nF 33 5 1\nK 1 1\n", "", -3, ""},
@@ -503,11 +510,13 @@ INSTANTIATE_TEST_SUITE_P(
 // 49 sizes are the most the loop takes: the run goes through its step.
 TEST(StartupLimits, FortyNineSizesRun) {
   CaseDir dir;
-  dir.write("control", channelControl("US", manySizes(49), "F 37 2\nF 68 2\nF 33 5 1\nK 1 1\nF 4 0 2 0\n"));
+  // The loop computes its flow: F 68 2 would leave the channel's water at
+  // rest, which is refused where the groups bring water.
+  dir.write("control", channelControl("US", manySizes(49), "F 37 2\nF 33 5 1\nK 1 1\nF 4 0 2 0\n"));
   dir.write("unstruc", test::readSourceFile("tests/fixtures/channel/unstruc"));
   const test::RunResult run = test::runEngine(dir);
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(dir.read("rezizo.mpi1").find("FlagTSC = 2, Hydrostatic = 2"), std::string::npos);
+  EXPECT_NE(dir.read("rezizo.mpi1").find("FlagTSC = 2, Hydrostatic = 0"), std::string::npos);
 }
 
 // The numbered results of a sediment run hold each step's flow and bed
