@@ -14,9 +14,11 @@
 # times: with a vertical step at x = 1, with a ramp over the column from 1
 # to 1 + DX (both of blockMesh's blocks, whose layers stay level above the
 # upstream bed), and on engined2's own grid (bench/unstruc_to_gmsh.py,
-# gmshToFoam). Both programs take first-order upwind convection and the inflow k and
-# epsilon that engined2 sets on this inlet (6.2e-4 m2/s2, 1.4e-5 m2/s3 on
-# cells 0.1 m tall). SCHEME=vanleer gives the velocities of both van Leer's
+# gmshToFoam). Both programs take first-order upwind convection and the same
+# inflow k and epsilon at every grid size, 6.2e-4 m2/s2 and 1.4e-5 m2/s3
+# (engined2's own estimate on cells 0.1 m tall, given to it by F 200 1: it
+# derives epsilon from the inlet cells' height, 2.0e-5 on cells 0.05 m
+# tall, where simpleFoam's case holds 1.4e-5). SCHEME=vanleer gives the velocities of both van Leer's
 # limiter instead (engined2 K 6 14 14 14 0 0 0, simpleFoam vanLeerV), k and
 # epsilon staying upwind.
 # Prints, per grid, the reattachment length of each run in metres and in
@@ -50,6 +52,8 @@ count() { python3 -c "print(max(1, round($1)))"; }
 # residual at 1e-1 after 8000 iterations); these converge in 235 (0.1 m)
 # and 457 (0.05 m) iterations, to the same eddy at 0.05 m.
 step_relaxation=("K 3 0.5 0.5 0.5 1 0.3 0.3")
+# The inflow k and epsilon of simpleFoam's case (bench/openfoam-step/0).
+step_inflow=("F 200 1 0.00062 0.000014")
 
 # engined2's grid as an OpenFOAM mesh: its boundary faces in the case's
 # patches, the bed and sides walls and the surface a symmetry plane.
@@ -101,7 +105,7 @@ for dx in "${sizes[@]}"; do
   run="$work/engined2-$dx"
   "$root/scripts/make-channel.py" --flat --step=0.2@1.0 "$run" 6 "$width" 0.8 \
     "$(count "6 / $dx")" "$(count "$width / 0.1")" "$(count "1 / $dx")" "$(python3 -c "print(0.5 * 0.8 * $width)")" \
-    "W 1 50 1 1" "F 16 0.001" "F 24 0" "K 1 8000 50000" "F 2 UWHM" "${recommended[@]}" "${step_relaxation[@]}" \
+    "W 1 50 1 1" "F 16 0.001" "F 24 0" "K 1 8000 50000" "F 2 UWHM" "${recommended[@]}" "${step_relaxation[@]}" "${step_inflow[@]}" \
     "${fixed_surface_start[@]}" ${engine_scheme[@]+"${engine_scheme[@]}"} >/dev/null
   (cd "$run" && "$engine" >log 2>&1) || true
   state="unconverged"

@@ -504,9 +504,15 @@ int lockExchange(const std::string& name, const std::string& lines, int ni, int 
   const double cold = (bed[1] - bed[0]) / span, warm = (top[0] - top[1]) / span;
   std::printf("     Benjamin's speed %.4f m/s; cold front %.4f m/s, warm front %.4f m/s\n", benjamin, cold, warm);
   check(std::fabs(cold / benjamin - 1) < 0.15, "cold front speed over Benjamin's", cold / benjamin, 1);
-  // The warm front runs under the fixed water surface, which holds it back
-  // more than the smooth bed holds the cold one (0.79 of Benjamin's speed
-  // on the 48 x 12 grid, 0.73 on 24 x 6).
+  // The warm front runs slower than the cold one because water's density
+  // is not linear in temperature: water mixed at the fronts to 15 degrees
+  // is heavier than the mean of 10 and 20 degrees, so the mixing at the
+  // warm head takes more of its buoyancy than the mixing at the cold head
+  // takes of the cold current's weight. 0.79 of Benjamin's speed on the
+  // 48 x 12 grid (0.73 on 24 x 6, 0.82 on 48 x 24, 0.84 on 96 x 24); under
+  // a density linear in temperature between the same two end values both
+  // fronts run at 0.83 on 48 x 12, so the surface holds the warm front
+  // back no more than the bed holds the cold one.
   check(std::fabs(warm / benjamin - 1) < 0.25, "warm front speed over Benjamin's", warm / benjamin, 1);
   return failures;
 }
