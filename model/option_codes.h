@@ -60,6 +60,8 @@ inline bool shallowColumnModel(int model) { return model >= kShallowColumnsFirst
 inline bool epsilonDiffusionReduced(int model) {
   return model == kKEpsilon || model == kKEpsilonWithoutProduction || columnViscosityModel(model);
 }
+// The share of the eddy viscosity that the epsilon equation diffuses with.
+inline double epsilonViscosityShare(int model) { return epsilonDiffusionReduced(model) ? 0.7692 : 1.0; }
 
 // F 37: the transient sediment computation of the sediment loop.
 enum TransientSedimentCode : int {

@@ -48,12 +48,25 @@ inline double powerLawFactor(double f, double d) {
 
 inline bool bedOrTop(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
 
-// The inverse of the turbulent Schmidt or Prandtl number of the equation.
-inline double diffusivityFactor() {
-  if (kOmegaModel(FSets.TurbulenceModel) && Equation >= 4) return 0.5;
-  if (FSets.TurbulenceModel == kKEpsilonRng && Equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
-  if (FSets.TurbulenceModel == kKEpsilonSchmidtK && Equation == 5) return 1.5;
+// The inverse of the turbulent Schmidt or Prandtl number of equation
+// `equation` under turbulence model `model`.
+inline double diffusivityFactorOf(int model, int equation) {
+  if (kOmegaModel(model) && equation >= 4) return 0.5;
+  if (model == kKEpsilonRng && equation >= 4) return 1.3900472616068946;  // 1 / 0.7194
+  if (model == kKEpsilonSchmidtK && equation == 5) return 1.5;
   return 1.0;
+}
+
+inline double diffusivityFactor() { return diffusivityFactorOf(FSets.TurbulenceModel, Equation); }
+
+// The diffusivity of equation 5 (k) or 6 (epsilon) over that of the U
+// equation, both taken from the eddy viscosity of U: the factor of each
+// equation, and for epsilon the share of the viscosity it diffuses with.
+// The coupled solver, whose five variables share U's coefficients, corrects
+// k and epsilon by it.
+inline double turbulenceDiffusionRatio(int model, int equation) {
+  const double share = equation == 6 ? epsilonViscosityShare(model) : 1.0;
+  return diffusivityFactorOf(model, equation) * share / diffusivityFactorOf(model, 1);
 }
 
 // The options the diffusion conductance reads. A loop over the surfaces
@@ -96,13 +109,17 @@ inline bool dampingOn(int s) { return stratificationDampingOn() && FSets.Buoyanc
 // Conductance of the inner surface s between p and q in the second-order
 // forms: the direction factor, damped where stratification applies, but the
 // face diffusivity never below MinGamma; then the side friction.
-inline double secondOrderConductance(int s, int p, int q, double factor) {
+inline double secondOrderDiffusionConductance(int s, int p, int q, double factor) {
   double gamma;
   double d = diffusion(s, p, q, factor, gamma);
   double phi = bedOrTop(s) ? FSets.DiffFactorVert : FSets.DiffFactorHoriz;
   if (dampingOn(s)) phi *= computeStratificationDamping(s, p, q);
   if (phi <= FSets.MinGamma / gamma) phi = FSets.MinGamma / gamma;
-  d *= phi;
+  return d * phi;
+}
+
+inline double secondOrderConductance(int s, int p, int q, double factor) {
+  double d = secondOrderDiffusionConductance(s, p, q, factor);
   if (sideFrictionOn()) d += computeSurfaceFriction(s, p, q);
   return d;
 }

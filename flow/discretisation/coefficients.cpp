@@ -31,12 +31,28 @@ using coefficients::slot;
 
 namespace {
 
-// Power-law branch: diffusion, reduced by the Peclet number on bed/top
-// surfaces, plus upwind convection into the cell that the flux enters.
+// The options of the power-law diffusion, read once per surface loop.
+struct PowerLawOptions {
+  coefficients::DiffusionOptions diffusion = coefficients::diffusionOptions();
+  double factorVert = FSets.DiffFactorVert, factorHoriz = FSets.DiffFactorHoriz;
+  bool damping = stratificationDampingOn() && FSets.BuoyancyFactor > 0;
+};
+
+// Diffusion conductance of the inner surface s between p and q under the
+// mass flux f in the power-law branch: reduced by the Peclet number on
+// bed/top surfaces and damped where stratification applies.
+double powerLawDiffusion(int s, int p, int q, double f, double factor, bool vertical, const PowerLawOptions& o) {
+  double gamma;
+  const double d = diffusion(s, p, q, factor, gamma, vertical, o.diffusion);
+  double phi = vertical ? o.factorVert * powerLawFactor(f, d) : o.factorHoriz;
+  if (o.damping && vertical) phi *= computeStratificationDamping(s, p, q);
+  return d * phi;
+}
+
+// Power-law branch: diffusion plus upwind convection into the cell that the
+// flux enters.
 void powerLawSurfaces(int first, int last, double factor) {
-  const coefficients::DiffusionOptions options = coefficients::diffusionOptions();
-  const double factorVert = FSets.DiffFactorVert, factorHoriz = FSets.DiffFactorHoriz;
-  const bool damping = stratificationDampingOn() && FSets.BuoyancyFactor > 0;
+  const PowerLawOptions options;
   const bool friction = sideFrictionOn();
   const coefficients::SlotTable slots;
   for (int s = first; s <= last; ++s) {
@@ -44,12 +60,7 @@ void powerLawSurfaces(int first, int last, double factor) {
     const double f = Fflux[s];
     double d = 0;
     if (p != 0 && q != 0) {
-      double gamma;
-      const bool vertical = t1 == 5 || t2 == 5;
-      d = diffusion(s, p, q, factor, gamma, vertical, options);
-      double phi = vertical ? factorVert * powerLawFactor(f, d) : factorHoriz;
-      if (damping && vertical) phi *= computeStratificationDamping(s, p, q);
-      d *= phi;
+      d = powerLawDiffusion(s, p, q, f, factor, t1 == 5 || t2 == 5, options);
       if (friction) d += computeSurfaceFriction(s, p, q);
     }
     if (p != 0) slots.set(p, t1, d + std::max(-f, 0.0));
@@ -194,6 +205,31 @@ void computeCoefficientsInParts(int first, int last) {
     applyTimeWeighting();
   }
   if (multiNeighbourGrid()) computeCoefficientsMultiNeighbour();
+}
+
+void addDiffusionRatioCorrection(double ratio, const Vec1<double>& phi, Row<double> source, bool second) {
+  if (ratio == 1.0) return;
+  const double factor = diffusivityFactor();
+  const PowerLawOptions options;
+  // The power-law coefficients of a time-weighted step hold the new time
+  // level's share; the second-order ones are not weighted.
+  const double keep = !second && isTransient() && FSets.TimeWeight > 1e-8 ? 1 - FSets.TimeWeight : 1.0;
+  for (int s = FirstSurface; s <= LastSurface; ++s) {
+    const int p = Fcell1[s], q = Fcell2[s];
+    if (p == 0 || q == 0) continue;
+    double d, wanted;
+    if (second) {
+      d = coefficients::secondOrderDiffusionConductance(s, p, q, factor);
+      wanted = coefficients::secondOrderDiffusionConductance(s, p, q, factor * ratio);
+    } else {
+      const bool vertical = bedOrTop(s);
+      d = powerLawDiffusion(s, p, q, Fflux[s], factor, vertical, options);
+      wanted = powerLawDiffusion(s, p, q, Fflux[s], factor * ratio, vertical, options);
+    }
+    const double flow = keep * (wanted - d) * (phi[q] - phi[p]);
+    source[p] += flow;
+    source[q] -= flow;
+  }
 }
 
 double computeSurfaceFriction(int s, int p, int q) {

@@ -17,6 +17,8 @@
 // boundary conditions of boundary.h.
 #pragma once
 
+#include "common/arrays.h"
+
 namespace quelm {
 
 // --- Surface mass fluxes ------------------------------------------------------
@@ -66,6 +68,14 @@ void computeCoefficients(int first, int last);
 // loop cut into NoThreads parts that the threads compute side by side; the
 // time weighting and the multi-neighbour pass run once after all parts.
 void computeCoefficientsInParts(int first, int last);
+
+// Deferred correction of an equation assembled with the current Equation's
+// diffusivity to `ratio` times that diffusivity: adds to source the
+// diffusive flow that the changed conductance of each inner surface of
+// FirstSurface..LastSurface carries between the values phi of its two
+// cells, in the power-law or (second) the second-order form. At convergence
+// the solution is that of the equation with the changed diffusivity.
+void addDiffusionRatioCorrection(double ratio, const Vec1<double>& phi, Row<double> source, bool second);
 
 // Extra friction conductance (kg/s) of side surface s between cells p and q
 // by SideFrictionOption (F 176); 0 on bed/top surfaces and for other options.

@@ -64,10 +64,6 @@ void startUp() {
   startSurfaceWatch();
   if (FSets.FlagTSC == kSedimentSteady && SurfaceMethodChoice.cornerLevels && NoBedCells == 0) updateGridIndexes();
   if (NoTimeoRecords > 0 && FSets.FlagTSC == kSedimentSteady) startTimeSeries();
-  if (FSets.FlagTSC == kSedimentSteady && FSets.NoFlowLevels == 0)
-    logWrite("Fast flow solver: k and epsilon share the coefficients of U, so epsilon diffuses with the whole eddy "
-             "viscosity; on developed rough-wall flow the pressure gradient comes out a few per cent below the "
-             "default solver's. For the default solver's field use the recommended settings instead.\n");
 }
 
 // The cell and surface range of an inner iteration: the whole grid, or

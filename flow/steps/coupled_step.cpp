@@ -2,10 +2,12 @@
 // W, k and epsilon share the neighbour coefficients of the U equation and
 // differ only in their centre coefficients (CinvApVar) and sources
 // (CsourceVar), so one assembly, one residual pass and one solver call serve
-// all five. Slots: 0 U, 1 V, 2 W, 3 k, 4 epsilon.
+// all five; k and epsilon correct U's diffusivity to their own in their
+// sources. Slots: 0 U, 1 V, 2 W, 3 k, 4 epsilon.
 #include "common/constants.h"
 #include "common/stop.h"
 #include "flow/discretisation/boundary.h"
+#include "flow/discretisation/coefficient_slots.h"
 #include "flow/discretisation/discretisation.h"
 #include "flow/flow.h"
 #include "flow/discretisation/sources.h"
@@ -82,6 +84,17 @@ void finishCentreCoefficients() {
   }
 }
 
+// k and epsilon take U's coefficients, so they diffuse with U's
+// diffusivity; a deferred correction gives each its own, as the segregated
+// solver has it (epsilon with 1/1.3 of the eddy viscosity under the
+// standard model).
+void correctTurbulenceDiffusion() {
+  const int model = FSets.TurbulenceModel;
+  const bool second = secondOrderStencil(1);
+  addDiffusionRatioCorrection(coefficients::turbulenceDiffusionRatio(model, 5), Ck, CsourceVar[3], second);
+  addDiffusionRatioCorrection(coefficients::turbulenceDiffusionRatio(model, 6), Ceps, CsourceVar[4], second);
+}
+
 void copyFromSlots() {
   Vec1<double>* const* values = slotValues();
   for (int v = 0; v < 5; ++v) {
@@ -109,7 +122,10 @@ void coupledStep() {
   assembleCoefficients(false, secondOrderStencil(1));
   copyIntoSlots();
   computeTurbProductionCoupled();
-  if (turbulenceEquationsSolved(FSets.TurbulenceModel)) applyWallLawsCoupled();
+  if (turbulenceEquationsSolved(FSets.TurbulenceModel)) {
+    applyWallLawsCoupled();
+    correctTurbulenceDiffusion();
+  }
   addPressureGradientSourceFast();
   setInflowCoupled();
   finishCentreCoefficients();

@@ -282,8 +282,10 @@ void computeEddyViscosity(int first, int last) {
   baseGamma(first, last);
 
   // The epsilon equation diffuses with 1/1.3 of the eddy viscosity.
-  if (Equation == 6 && epsilonDiffusionReduced(model))
-    for (int c = first; c <= last; ++c) Cgamma[c] *= 0.7692;
+  if (Equation == 6 && epsilonDiffusionReduced(model)) {
+    const double share = epsilonViscosityShare(model);
+    for (int c = first; c <= last; ++c) Cgamma[c] *= share;
+  }
 
   if (stratificationDampingOn()) stratificationDamping(first, last);
   yieldBlock(first, last);

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/scoped.h"
+#include "flow/discretisation/coefficient_slots.h"
 #include "flow/discretisation/discretisation.h"
 #include "flow/flux_grid.h"
 #include "flow/skewed_parts.h"
@@ -124,6 +126,62 @@ TEST_F(Coefficients, DiffusivityFactorByModelAndEquation) {
   computeCoefficients(1, NoSurface);
   EXPECT_DOUBLE_EQ(Cat[1], 0.001);
   EXPECT_DOUBLE_EQ(Cae[1], 2);
+}
+
+// k and epsilon of the coupled solver take U's coefficients: their
+// diffusivity over U's is 1/1.3 for epsilon under the models that reduce it,
+// and each equation's own factor over U's.
+TEST_F(Coefficients, TurbulenceDiffusionRatioByModel) {
+  struct Case {
+    int model, equation;
+    double ratio;
+  };
+  const Case cases[] = {{0, 5, 1},   {0, 6, 0.7692}, {2, 6, 0.7692}, {8, 6, 0.7692}, {13, 6, 0.7692},
+                        {3, 6, 1},   {1, 5, 1.3900472616068946},      {1, 6, 1.3900472616068946},
+                        {14, 5, 1.5}, {14, 6, 1},                        {15, 5, 0.5},   {16, 6, 0.5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("model " + std::to_string(k.model) + ", equation " + std::to_string(k.equation));
+    EXPECT_DOUBLE_EQ(coefficients::turbulenceDiffusionRatio(k.model, k.equation), k.ratio);
+  }
+}
+
+// The deferred correction to `ratio` times the diffusivity adds to each cell
+// the change of its neighbour terms sum a_nb (phi_nb - phi_P) that the
+// coefficients of the scaled diffusivity give, in both branches and with a
+// bed/top Peclet number that the power law reduces: so the corrected
+// equation converges to the one with the scaled diffusivity.
+TEST_F(Coefficients, DiffusionRatioCorrectionIsTheChangeOfTheNeighbourTerms) {
+  build({.nI = 2, .nJ = 2, .nK = 2, .dz = 0.5});
+  Fflux[between(1, 2)] = 0.4;
+  Fflux[between(1, 3)] = -0.7;
+  Vec1<double>& phi = Ck;
+  forCells([&phi](int c) { phi[c] = 0.3 * c * c; });
+  FirstSurface = 1, LastSurface = NoSurface;
+  const auto neighbourTerms = [&phi] {
+    std::vector<double> r(NoCells + 1, 0.0);
+    for (int c = 1; c <= NoCells; ++c) {
+      const std::pair<const Vec1<double>*, int> nb[] = {{&Cae, Ccelle[c]}, {&Caw, Ccellw[c]}, {&Can, Ccelln[c]},
+                                                        {&Cas, Ccells[c]}, {&Cat, Ccellt[c]}, {&Cab, Ccellb[c]}};
+      for (const auto& [a, n] : nb)
+        if (n != 0) r[c] += (*a)[c] * (phi[n] - phi[c]);
+    }
+    return r;
+  };
+  for (int scheme : {0, 1}) {
+    for (double ratio : {0.7692, 1.39}) {
+      SCOPED_TRACE("SchemeFlag " + std::to_string(scheme) + ", ratio " + std::to_string(ratio));
+      SchemeFlag[1] = scheme;
+      forCells([](int c) { Cgamma[c] = 0.1 * c, CgammaVert[c] = 0.05 * c; });
+      computeCoefficients(1, NoSurface);
+      const std::vector<double> before = neighbourTerms();
+      std::vector<double> source(NoCells + 2, 0.0);
+      addDiffusionRatioCorrection(ratio, phi, Row<double>(source.data(), source.size()), scheme == 1);
+      forCells([ratio](int c) { Cgamma[c] *= ratio, CgammaVert[c] *= ratio; });
+      computeCoefficients(1, NoSurface);
+      const std::vector<double> after = neighbourTerms();
+      for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(source[c], after[c] - before[c], 1e-12) << "cell " << c;
+    }
+  }
 }
 
 // In a transient run with TimeWeight the six coefficients of every cell are
