@@ -114,6 +114,7 @@ namespace {
 // The contents taken before the update, by column (i, j).
 struct Contents {
   bool taken = false;
+  long regenerations = 0;                  // the grid's rebuilds when taken
   std::size_t ni = 0, nj = 0;
   std::vector<double> water;               // m3 the fluxes of the step leave in each column
   std::vector<std::vector<double>> mass;   // per component: value times m3
@@ -166,11 +167,12 @@ void takeColumnContents() {
       held.water[k] += stored;
       for (int n = 0; n < components; ++n) held.mass[n][k] += held.top[n][k] * stored;
     }
+  held.regenerations = GridRegenerations;
   held.taken = true;
 }
 
 void carryColumnContents() {
-  if (!held.taken || !carriesContents() || GridZ.size0() != held.ni || GridZ.size1() != held.nj ||
+  if (!held.taken || GridRegenerations == held.regenerations || !carriesContents() || GridZ.size0() != held.ni || GridZ.size1() != held.nj ||
       static_cast<int>(held.mass.size()) != FSets.NoComponents) {
     held.taken = false;
     return;

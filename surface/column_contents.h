@@ -45,7 +45,9 @@ void takeColumnContents();
 
 // After the grid was rebuilt under the moved levels: carries the contents
 // taken with the water the update moved between columns and gives each
-// column's cells the mass it holds.
+// column's cells the mass it holds. Nothing until the grid has been rebuilt
+// since they were taken: in the sediment loop of one process the bed change
+// rebuilds it, later in the step.
 void carryColumnContents();
 
 }  // namespace quelm
