@@ -423,6 +423,7 @@ bool sedimentStep(const SedimentRunSettings& run) {
   setGroupDischarges(false);
   recordSedimentOutflow(gain);
   passPause();
+  takeColumnContentsWithoutUpdate();
   moveBed(stepStart);
   placeColumnSand();
   carryColumnContents();

@@ -23,8 +23,9 @@ degrees with the tracer at 2.5 and 20 degrees between 30 and 60 m (a
 compres file read by letter O) and the inflow brings 0 of both: the cells
 must keep the tracer, and the heat less the 15 degrees of the 60 m3 that
 left, within 1e-4. Before, the components taken at the surface update
-were never carried once the bed change rebuilt the grid: -2.8e-4 of the
-tracer. With MPIEXEC the channel is a chain
+were never carried once the bed change rebuilt the grid (-2.8e-4 of the
+tracer), and under F 105 10 the rebuilds between updates left each cell's
+values where the bed's move changed its volume (-2.7e-4). With MPIEXEC the channel is a chain
 of two blocks (F 308, one process each, sharing the column from 55 to 60
 m), whose update moves water across the join too.
 """
