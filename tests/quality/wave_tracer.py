@@ -25,7 +25,9 @@ must keep the tracer, and the heat less the 15 degrees of the 60 m3 that
 left, within 1e-4. Before, the components taken at the surface update
 were never carried once the bed change rebuilt the grid (-2.8e-4 of the
 tracer), and under F 105 10 the rebuilds between updates left each cell's
-values where the bed's move changed its volume (-2.7e-4). With MPIEXEC the channel is a chain
+values where the bed's move changed its volume (-2.7e-4). Over a held bed
+(no settling, F 41 0) a reach at 20 degrees and 2.5 keeps those values
+within 1e-6 beyond the inflow's front. With MPIEXEC the channel is a chain
 of two blocks (F 308, one process each, sharing the column from 55 to 60
 m), whose update moves water across the join too.
 """
@@ -113,9 +115,10 @@ def wave(source, engine, work, steady, name, method, interval, inflow):
     return case, float(account[0])
 
 
-def sediment_patch(engine, work, steady, method, interval):
-    """A patch of heat and tracer carried by the wave in the sediment loop."""
-    case = os.path.join(work, "sediment")
+def sediment_patch(engine, work, steady, method, interval, uniform=False):
+    """A patch of heat and tracer carried by the wave in the sediment loop;
+    `uniform`: the whole reach at 20 degrees and 2.5 over a held bed."""
+    case = os.path.join(work, "sediment-uniform" if uniform else "sediment")
     os.makedirs(case)
     for f in os.listdir(steady):
         if f.startswith(("control", "unstruc", "result")):
@@ -123,7 +126,8 @@ def sediment_patch(engine, work, steady, method, interval):
     with open(os.path.join(case, "control")) as f:
         lines = [line for line in f.read().splitlines() if not line.startswith(("F 2 ", "K 1 "))]
     lines += ["F 2 UROSFHE", f"K 1 {STEPS} 50000", "F 33 1 60", f"F 36 {method}", f"F 105 {interval}", "F 67 1",
-              "F 50 2", "S 1 0.0004 0.05", "F 37 2", "F 4 0 100 0", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
+              "F 50 2", "F 37 2", "F 4 0 100 0", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
+    lines += ["S 1 0.0004 0", "F 41 0"] if uniform else ["S 1 0.0004 0.05"]
     with open(os.path.join(case, "control"), "w") as f:
         f.write("\n".join(lines) + "\n")
     with open(os.path.join(case, "timei"), "w") as f:
@@ -132,7 +136,7 @@ def sediment_patch(engine, work, steady, method, interval):
     xyz, corners = read_grid(os.path.join(case, "unstruc"))
     with open(os.path.join(case, "compres"), "w") as f:
         for c in corners:
-            inside = 30 < sum(xyz[n][0] for n in c[:4]) / 4 < 60
+            inside = uniform or 30 < sum(xyz[n][0] for n in c[:4]) / 4 < 60
             f.write("20 2.5\n" if inside else "15 0\n")
     with open(os.path.join(case, "con2res"), "w") as f:
         f.write(f"{len(corners)} 1\n" + "0.0003 0.0003\n" * len(corners))
@@ -141,6 +145,17 @@ def sediment_patch(engine, work, steady, method, interval):
     status = run(engine, case)
     if status != 1:
         fail(f"sediment: status {status}")
+    if uniform:
+        # The inflow's front (numerical diffusion) reaches about 80 m.
+        xyz, corners = read_grid(os.path.join(case, "unstruc"))
+        _, _, _, values = block_contents(case, "", -1.0)
+        spread = max(max(abs(t - 20), abs(s - 2.5)) for c, (t, s) in zip(corners, values)
+                     if sum(xyz[n][0] for n in c[:4]) / 4 > 85)
+        print(f"sediment loop, F 36 = {method}, F 105 = {interval}, a uniform reach: the cells beyond 85 m depart "
+              f"by {spread:.1e}")
+        if spread > 1e-6:
+            fail("a uniform field did not stay uniform")
+        return
     _, heat_after, tracer_after, values = block_contents(case, "", -1.0)
     heat_after += 15 * sum(block_volumes(case))
     left = 15 * 3 * STEPS
@@ -183,6 +198,7 @@ def main():
         fail("the steady flow did not finish")
     if SEDIMENT:
         sediment_patch(engine, work, steady, method, interval)
+        sediment_patch(engine, work, steady, method, interval, uniform=True)
         return
     case, came_in = wave(source, engine, work, steady, "front", method, interval, "20 2.5")
     water, heat, tracer, values = cell_contents(case)
