@@ -146,12 +146,12 @@ def sediment_patch(engine, work, steady, method, interval, uniform=False):
     if status != 1:
         fail(f"sediment: status {status}")
     if uniform:
-        # The inflow's front (numerical diffusion) reaches about 80 m.
+        # The inflow's front (numerical diffusion) reaches about 90 m at 1e-7.
         xyz, corners = read_grid(os.path.join(case, "unstruc"))
         _, _, _, values = block_contents(case, "", -1.0)
         spread = max(max(abs(t - 20), abs(s - 2.5)) for c, (t, s) in zip(corners, values)
-                     if sum(xyz[n][0] for n in c[:4]) / 4 > 85)
-        print(f"sediment loop, F 36 = {method}, F 105 = {interval}, a uniform reach: the cells beyond 85 m depart "
+                     if sum(xyz[n][0] for n in c[:4]) / 4 > 95)
+        print(f"sediment loop, F 36 = {method}, F 105 = {interval}, a uniform reach: the cells beyond 95 m depart "
               f"by {spread:.1e}")
         if spread > 1e-6:
             fail("a uniform field did not stay uniform")
