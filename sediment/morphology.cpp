@@ -37,6 +37,7 @@
 #include "sediment/column_sand.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
+#include "surface/column_contents.h"
 #include "surface/surface.h"
 #include "common/output_file.h"
 
@@ -422,8 +423,10 @@ bool sedimentStep(const SedimentRunSettings& run) {
   setGroupDischarges(false);
   recordSedimentOutflow(gain);
   passPause();
+  takeColumnContentsWithoutUpdate();
   moveBed(stepStart);
   placeColumnSand();
+  carryColumnContents();
   if (FSets.F101Intervals[0] > 0 && multipleOf(Iter, FSets.F101Intervals[0])) writeUnstrucNumbered();
   sumSizes();
   recordSedimentContinuity();
