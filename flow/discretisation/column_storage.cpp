@@ -70,19 +70,18 @@ void forEachCornerOf(int ci, int cj, Visit visit) {
 }
 
 StorageCorner storageCorner(const Extent& e, int i, int j) {
-  double wet = 0, dry = 0;
-  std::vector<double> wetLevels;
+  double wet = 0, dry = 0, waterBeside = -HUGE_VAL;
   forEachColumnAround(e, i, j, [&](int ci, int cj) {
     const int b = columnFirstCell(ci, cj);
     const double area = b ? columnPlanArea(b) : dryColumnArea(ci, cj);
     (b ? wet : dry) += area;
     if (!(area > 0)) return;
     forEachCornerOf(ci, cj, [&](int m, int n) {
-      if (!cornerAtBed(m, n)) wetLevels.push_back(GridZ[m][n][GSets.NoGridK]);
+      if (!cornerAtBed(m, n)) waterBeside = std::max(waterBeside, GridZ[m][n][GSets.NoGridK]);
     });
   });
   StorageCorner c;
-  c.takesWater = cornerTakesWater(GridZ[i][j][GSets.NoGridK], GridZ[i][j][1], waterBesideCorner(wetLevels));
+  c.takesWater = cornerTakesWater(GridZ[i][j][GSets.NoGridK], GridZ[i][j][1], waterBeside);
   c.wetShare = dry > 0 ? wet / (wet + dry) : 1.0;
   return c;
 }
@@ -96,13 +95,6 @@ std::array<StorageCorner, 4> cornersOf(const Extent& e, const std::vector<Storag
 
 bool cornerTakesWater(double level, double bed, double waterBeside) {
   return level - bed > kDryCornerDepth || waterBeside > bed;
-}
-
-double waterBesideCorner(const std::vector<double>& wetLevels) {
-  if (wetLevels.empty()) return -HUGE_VAL;
-  double sum = 0;
-  for (const double level : wetLevels) sum += level;
-  return sum / static_cast<double>(wetLevels.size());
 }
 
 double columnStorageShare(const std::array<StorageCorner, 4>& corners) {

@@ -28,19 +28,9 @@ struct StorageCorner {
 };
 
 // Whether a corner at `level` over `bed` takes water: wet, or dry with its
-// bed below `waterBeside` (waterBesideCorner).
+// bed below `waterBeside`, the highest level of the wet corners of the
+// water columns around it (-HUGE_VAL when there is none).
 bool cornerTakesWater(double level, double bed, double waterBeside);
-
-// The level of the water beside a dry corner: the mean of the levels of the
-// wet corners of the water columns around it, each counted once for every
-// such column it belongs to, so that the wet neighbour across the corner's
-// own grid line weighs twice its diagonal ones (-HUGE_VAL when there is
-// none). The highest of them wet a corner whose bed still stood above the
-// water across its own line as soon as a diagonal neighbour upstream rose
-// past it, and a corner wet so early rose from its bed with the water and
-// stood for good above it: along a side wall each newly wet corner wet the
-// next, and the wall stood several centimetres above the river.
-double waterBesideCorner(const std::vector<double>& wetLevels);
 
 // The share of its plan area over which a column stores water: a quarter
 // for each corner that takes water, over that corner's wet share, since the

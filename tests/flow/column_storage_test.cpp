@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <vector>
 
 #include "flow/discretisation/column_storage.h"
 #include "flow/discretisation/surface_storage.h"
@@ -28,20 +27,6 @@ TEST(ColumnStorage, ACornerTakesWaterWhenWetOrBelowTheWaterBesideIt) {
       {"dry ground with no water around", 1.0, 1.0, -HUGE_VAL, false},
   };
   for (const Case& c : cases) EXPECT_EQ(cornerTakesWater(c.level, c.bed, c.waterBeside), c.takes) << c.name;
-}
-
-// A side-wall corner of bed 0.75 m at the front of a rising river: the wet
-// corner across its own line (counted for both its columns) at 0.74 m, the
-// diagonal ones at 0.73 m downstream and 0.77 m upstream. The highest, the
-// upstream diagonal, wet it 1 cm above the water across its line.
-TEST(ColumnStorage, TheWaterBesideACornerIsTheMeanOfItsColumnsWetCorners) {
-  const std::vector<double> wallFront = {0.73, 0.74, 0.74, 0.77};
-  EXPECT_DOUBLE_EQ(waterBesideCorner(wallFront), 0.745);
-  EXPECT_FALSE(cornerTakesWater(0.75, 0.75, waterBesideCorner(wallFront)));
-  const std::vector<double> risen = {0.75, 0.76, 0.76, 0.79};
-  EXPECT_DOUBLE_EQ(waterBesideCorner(risen), 0.765);
-  EXPECT_TRUE(cornerTakesWater(0.75, 0.75, waterBesideCorner(risen)));
-  EXPECT_EQ(waterBesideCorner({}), -HUGE_VAL);
 }
 
 TEST(ColumnStorage, AColumnStoresOverTheQuartersOfItsCornersThatTakeWater) {
