@@ -70,18 +70,20 @@ void forEachCornerOf(int ci, int cj, Visit visit) {
 }
 
 StorageCorner storageCorner(const Extent& e, int i, int j) {
-  double wet = 0, dry = 0, waterBeside = -HUGE_VAL;
+  double wet = 0, dry = 0;
+  std::vector<WetCorner> wetBeside;
   forEachColumnAround(e, i, j, [&](int ci, int cj) {
     const int b = columnFirstCell(ci, cj);
     const double area = b ? columnPlanArea(b) : dryColumnArea(ci, cj);
     (b ? wet : dry) += area;
     if (!(area > 0)) return;
     forEachCornerOf(ci, cj, [&](int m, int n) {
-      if (!cornerAtBed(m, n)) waterBeside = std::max(waterBeside, GridZ[m][n][GSets.NoGridK]);
+      if (!cornerAtBed(m, n)) wetBeside.push_back({GridZ[m][n][GSets.NoGridK], GridZ[m][n][1]});
     });
   });
   StorageCorner c;
-  c.takesWater = cornerTakesWater(GridZ[i][j][GSets.NoGridK], GridZ[i][j][1], waterBeside);
+  const double bed = GridZ[i][j][1];
+  c.takesWater = cornerTakesWater(GridZ[i][j][GSets.NoGridK], bed, waterBesideCorner(bed, wetBeside));
   c.wetShare = dry > 0 ? wet / (wet + dry) : 1.0;
   return c;
 }
@@ -95,6 +97,15 @@ std::array<StorageCorner, 4> cornersOf(const Extent& e, const std::vector<Storag
 
 bool cornerTakesWater(double level, double bed, double waterBeside) {
   return level - bed > kDryCornerDepth || waterBeside > bed;
+}
+
+double waterBesideCorner(double bed, const std::vector<WetCorner>& wetBeside) {
+  double lower = -HUGE_VAL, any = -HUGE_VAL;
+  for (const WetCorner& w : wetBeside) {
+    any = std::max(any, w.level);
+    if (w.bed < bed) lower = std::max(lower, w.level);
+  }
+  return lower > -HUGE_VAL ? lower : any;
 }
 
 double columnStorageShare(const std::array<StorageCorner, 4>& corners) {

@@ -28,9 +28,22 @@ struct StorageCorner {
 };
 
 // Whether a corner at `level` over `bed` takes water: wet, or dry with its
-// bed below `waterBeside`, the highest level of the wet corners of the
-// water columns around it (-HUGE_VAL when there is none).
+// bed below `waterBeside` (waterBesideCorner).
 bool cornerTakesWater(double level, double bed, double waterBeside);
+
+// A wet corner of the water columns around a corner.
+struct WetCorner {
+  double level, bed;
+};
+
+// The level of the water beside a dry corner over `bed`: the highest of the
+// wet corners around it whose bed lies below its own, the ground the water
+// climbs from; the highest of all when none does (water spreading over flat
+// ground); -HUGE_VAL when there is none. Wet corners on ground as high as
+// its own wet it before the water below reached its bed: along a side wall
+// each newly wet corner, standing on its bed above the river, wet the next,
+// and rising from there with the river the wall stood centimetres above it.
+double waterBesideCorner(double bed, const std::vector<WetCorner>& wetBeside);
 
 // The share of its plan area over which a column stores water: a quarter
 // for each corner that takes water, over that corner's wet share, since the

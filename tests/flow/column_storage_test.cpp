@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "flow/discretisation/column_storage.h"
 #include "flow/discretisation/surface_storage.h"
@@ -27,6 +28,27 @@ TEST(ColumnStorage, ACornerTakesWaterWhenWetOrBelowTheWaterBesideIt) {
       {"dry ground with no water around", 1.0, 1.0, -HUGE_VAL, false},
   };
   for (const Case& c : cases) EXPECT_EQ(cornerTakesWater(c.level, c.bed, c.waterBeside), c.takes) << c.name;
+}
+
+// A side-wall corner of bed 0.75 m at the front of a rising river: the
+// bank's wet corners below it (bed 0.45 m) at 0.73-0.74 m, a wall corner
+// beside it already wet at 0.76 m. The wall corner does not wet it; water
+// over flat ground does spread.
+TEST(ColumnStorage, TheWaterBesideACornerComesUpFromLowerGround) {
+  struct Case {
+    const char* name;
+    double bed;
+    std::vector<WetCorner> beside;
+    double water;
+  } cases[] = {
+      {"the wet wall corner beside it does not count", 0.75, {{0.73, 0.45}, {0.74, 0.45}, {0.76, 0.75}}, 0.74},
+      {"the highest of the lower ones", 0.75, {{0.77, 0.45}, {0.74, 0.45}, {0.76, 0.75}}, 0.77},
+      {"flat ground: the highest of all", 0.75, {{0.76, 0.75}, {0.752, 0.75}}, 0.76},
+      {"higher ground only", 0.75, {{0.9, 0.85}}, 0.9},
+      {"no water", 0.75, {}, -HUGE_VAL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(waterBesideCorner(c.bed, c.beside), c.water) << c.name;
+  EXPECT_FALSE(cornerTakesWater(0.75, 0.75, waterBesideCorner(0.75, cases[0].beside)));
 }
 
 TEST(ColumnStorage, AColumnStoresOverTheQuartersOfItsCornersThatTakeWater) {
