@@ -223,6 +223,25 @@ void exchangeBoundaryPressureSource2();
 // process's pressures of the same cells.
 void exchangeBoundaryPressure();
 
+// The pressure correction of a block is held at a cell of its own, so each
+// block of a chain would keep a pressure level of its own and the shared
+// columns' two copies would differ by a constant where the flow agrees. The
+// chain takes the level of its last block instead: each process receives
+// the pressures of the shared column from its downstream neighbour (tag 46),
+// and every process learns every join's level difference (one Allgather).
+// With `held`, this block's pressures of FirstCell..LastCell move by the
+// sum of the differences from its own join to the end of the chain; without
+// it (a level the surface fixes) they stay. Every process of a block-mode
+// chain must call it at the same point, whatever its `held`; with one
+// process or outside block mode it does nothing.
+void alignChainPressureLevel(bool held);
+
+// What process `rank` adds to its pressures to take the last block's level:
+// the sum of the level differences `steps` (a process's downstream
+// neighbour's pressure in the shared cells less its own, 0 for the last
+// process) from its own join to the end of the chain.
+double chainLevelShift(const std::vector<double>& steps, int rank);
+
 // BlockCouplingMode 8: with PresRefJ of this process non-zero, every
 // pressure of FirstCell..LastCell more than 9810 Pa above the pressure of the
 // reference cell (the bottom cell of column (iFirst, PresRefJ) of block 1) is

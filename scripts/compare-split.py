@@ -4,7 +4,7 @@ the same case in one process: the largest difference of a velocity
 component in any cell, relative to the largest speed of the one-process run
 (in m/s when that run is at rest, as one that solves no flow).
 
-usage: compare-split.py [--columns | --components] ONE_DIR SPLIT_DIR [TOLERANCE]
+usage: compare-split.py [--columns | [--components] [--pressure[=PTOL]]] ONE_DIR SPLIT_DIR [TOLERANCE]
 
 ONE_DIR holds unstruc.mpi1 and the result of the whole grid (a block-mode
 run with one process), SPLIT_DIR the unstruc.mpiN and results of the parts.
@@ -35,6 +35,13 @@ it stands, and the tolerance.
 well, cell by cell as the velocities: the largest difference of each
 component relative to its largest value in the one-process run; exits with
 1 naming the component and its cell when one exceeds TOLERANCE.
+
+The pressure of every cell is compared as well and its largest difference
+printed, in Pa and relative to the largest pressure difference within the
+one-process run (the spread between its lowest and highest pressure): a
+chain whose blocks kept pressure levels of their own shows it as a
+constant there, where the velocities agree. --pressure holds that figure
+within TOLERANCE, or within PTOL where given; exits with 1 naming the cell.
 
 --columns compares grids the runs wrote (letter H) whose columns may hold
 different numbers of cells, as a transient run's grid whose columns change
@@ -131,10 +138,11 @@ def result_file(directory, block):
     return max(found, key=lambda p: (os.path.getmtime(p), p)) if found else None
 
 
-def cell_velocities(directory, block, grid_path):
-    """{cell number: (u, v, w)} of the last result of a process; a binary
+def cell_values(directory, block, grid_path):
+    """{cell number: (u, v, w, p)} of the last result of a process; a binary
     result holds u, v, w, k, epsilon and p of cells 0 to N (0 unused), then
-    the surfaces' fluxes, in doubles."""
+    the surfaces' fluxes, in doubles; a text result a line "C cell u v w k
+    epsilon p ..." per cell."""
     path = result_file(directory, block)
     _, cells, surfaces, _ = header(grid_path)
     if os.path.basename(path).startswith("resultb"):
@@ -143,15 +151,25 @@ def cell_velocities(directory, block, grid_path):
         # The values, then (from files with a restart mark) the mark's line.
         if len(data) != size and not data[size:].startswith(b"restart mark:"):
             refuse(f"{path} holds {len(data)} bytes, not the {cells} cells and {surfaces} surfaces of its grid")
-        values = struct.unpack(f"<{3 * (cells + 1)}d", data[:24 * (cells + 1)])
+        values = struct.unpack(f"<{6 * (cells + 1)}d", data[:48 * (cells + 1)])
         n = cells + 1
-        return {c: (values[c], values[n + c], values[2 * n + c]) for c in range(1, n)}
+        return {c: (values[c], values[n + c], values[2 * n + c], values[5 * n + c]) for c in range(1, n)}
     found = {}
-    for line in open(path):
+    for number, line in enumerate(open(path), 1):
         if line.startswith("C "):
             p = line.split()
-            found[int(p[1])] = tuple(float(v) for v in p[2:5])
+            try:
+                found[int(p[1])] = tuple(float(v) for v in p[2:5] + p[7:8])
+            except (ValueError, IndexError):
+                refuse(f"{path}, line {number}: a cell's values do not parse")
+            if len(found[int(p[1])]) != 4:
+                refuse(f"{path}, line {number}: a cell without its pressure")
     return found
+
+
+def cell_velocities(directory, block, grid_path):
+    """{cell number: (u, v, w)} of the last result of a process."""
+    return {c: v[:3] for c, v in cell_values(directory, block, grid_path).items()}
 
 
 def velocities(directory, block, whole=None):
@@ -407,14 +425,52 @@ def compare_components(one_dir, two_dir, parts, placed, whole):
     return worst
 
 
+def compare_pressure(one_dir, two_dir, parts, placed, whole):
+    """(largest pressure difference between the parts and the whole run
+    relative to the whole run's pressure spread, in Pa, the spread in Pa,
+    the text naming where it stands)."""
+    def keyed(directory, block, grid_of):
+        path = os.path.join(directory, f"unstruc.mpi{block}")
+        keys = cell_places(path)[0] if placed else column_keys(directory, block, grid_of)
+        return {keys[n]: v[3] for n, v in cell_values(directory, block, path).items() if n in keys}
+
+    one = keyed(one_dir, 1, None)
+    spread = max(one.values()) - min(one.values()) or 1.0
+    worst, text = 0.0, None
+    for block in range(1, parts + 1):
+        for key, p in keyed(two_dir, block, whole).items():
+            if key in one and (text is None or abs(p - one[key]) > worst):
+                worst = abs(p - one[key])
+                text = (f"p of {where_text(key, placed)} (process {block}): {p:.6g} Pa split, {one[key]:.6g} Pa "
+                        "in one process")
+    return worst / spread, worst, spread, text
+
+
+def pressure_tolerance(flags, tolerance):
+    """The tolerance of the pressure from --pressure or --pressure=PTOL;
+    None when the pressure is only reported."""
+    for flag in flags:
+        if flag == "--pressure":
+            return tolerance
+        if flag.startswith("--pressure="):
+            try:
+                return float(flag.split("=", 1)[1])
+            except ValueError:
+                sys.exit(__doc__)
+    return None
+
+
 def main():
     flags = {a for a in sys.argv[1:] if a.startswith("--")}
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    if len(args) < 2 or not flags <= {"--columns", "--components"} or len(flags) == 2:
+    pressure_flags = {f for f in flags if f == "--pressure" or f.startswith("--pressure=")}
+    if len(args) < 2 or not flags - pressure_flags <= {"--columns", "--components"} or len(pressure_flags) > 1 or \
+            ("--columns" in flags and len(flags) > 1):
         sys.exit(__doc__)
     by_column, components = "--columns" in flags, "--components" in flags
     one_dir, two_dir = args[0], args[1]
     tolerance = float(args[2]) if len(args) > 2 else None
+    held_pressure = pressure_tolerance(pressure_flags, tolerance)
     if by_column:
         require_results(one_dir, [1], "the one-process run")
         parts = split_blocks(two_dir)
@@ -465,6 +521,12 @@ def main():
         key, field, block, a, b = where
         over.append(f"{worst:.2e} of the largest speed ({speed:.6g} m/s) > {tolerance:.2e}, in {field} of "
                     f"{where_text(key, placed)} (process {block}): {a:.6g} m/s split, {b:.6g} m/s in one process")
+    figure, pascals, spread, text = compare_pressure(one_dir, two_dir, parts, placed, whole)
+    print(f"{parts} processes against 1: largest pressure difference {pascals:.2e} Pa ({figure:.2e} of the largest "
+          f"pressure difference in one process, {spread:.6g} Pa)")
+    if held_pressure is not None and not figure <= held_pressure:
+        over.append(f"{figure:.2e} of the largest pressure difference ({spread:.6g} Pa) > {held_pressure:.2e}, in "
+                    f"{text}")
     if components:
         found = compare_components(one_dir, two_dir, parts, placed, whole)
         print(f"{parts} processes against 1: largest difference of each component, relative to its largest value "

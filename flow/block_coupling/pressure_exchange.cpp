@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/constants.h"
+#include "common/process.h"
 #include "flow/flow.h"
 #include "flow/block_coupling/interface_lines.h"
 #include "grid/column_walk.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kTagNeighbourPressure = 41;
 constexpr int kTagInterfacePressure = 44;
 constexpr int kTagPressureBeyond = 45;
+constexpr int kTagChainLevel = 46;
 
 double SendUp[MaxInterfaceCells];
 double SendDown[MaxInterfaceCells];
@@ -273,6 +275,31 @@ void exchangeBoundaryPressure() {
     const int c = UpstreamCells[i];
     if (isCell(c)) Pres[c] = 0.8 * Pres[c] + 0.2 * (FromUp[i] - level);
   }
+}
+
+double chainLevelShift(const std::vector<double>& steps, int rank) {
+  double shift = 0;
+  for (std::size_t r = static_cast<std::size_t>(std::max(rank, 0)); r < steps.size(); ++r) shift += steps[r];
+  return shift;
+}
+
+void alignChainPressureLevel(bool held) {
+  if (MpiBlock <= 0 || NoProcesses < 2 || mpiFinished()) return;
+  const int up = upstreamRank(), down = downstreamRank();
+  const int nUp = interfaceLength(NoUpstreamCells, up);
+  const int nDown = interfaceLength(NoDownstreamCells, down);
+  for (int i = 0; i < nUp; ++i) SendUp[i] = pressureOf(UpstreamCells[i]);
+  const char* routine = "the chain's pressure level";
+  const int got = exchangeLineValues(routine, SendUp, nUp, up, FromDown, down, kTagChainLevel);
+  checkLineCount(routine, got, nDown, down, kTagChainLevel);
+  // Measured before any process moves, so each join's difference counts once.
+  const double step = levelDifference(DownstreamCells, FromDown, nDown);
+  std::vector<double> steps(static_cast<std::size_t>(NoProcesses), 0.0);
+  MPI_Allgather(&step, 1, MPI_DOUBLE, steps.data(), 1, MPI_DOUBLE, MPI_COMM_WORLD);
+  if (!held) return;
+  const double shift = chainLevelShift(steps, MpiRank);
+  if (shift == 0) return;
+  for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) Pres[c] += shift;
 }
 
 void limitPressureToReference() {

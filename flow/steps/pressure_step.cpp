@@ -287,12 +287,16 @@ void applyPressureCorrection(int f) {
   if (FSets.BlockCouplingMode == kCouplingPressureExchanged) exchangeBoundaryPressure();
   bugtrapRule(f);
   if (pressureDebugDumpOn()) writePressureCorrectionDebug();
-  // The shift gives the correction a level; with the surface's storage the
-  // correction has its own, the water the surface stores, and above an open
-  // surface it holds 0.
-  if (FSets.GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff && NoCells >= 1 &&
-      !surfaceStorageInPressureCorrection() && !openSurfaceInPressureCorrection()) {
-    const double shift = Cf[NoCells] + 0.001;
+  // The shift gives the correction a level, 0 in the last cell: a converged
+  // flow's pressure then stays where it is (an offset kept there lowered the
+  // whole field at every iteration, so the level written followed the
+  // iteration count). With the surface's storage the correction has its
+  // own, the water the surface stores, and above an open surface it holds 0.
+  const bool heldAtLastCell = FSets.GravityOption == kGravityOff && PressureDebugDump == kPressureDebugOff &&
+                              NoCells >= 1 && !surfaceStorageInPressureCorrection() &&
+                              !openSurfaceInPressureCorrection();
+  if (heldAtLastCell) {
+    const double shift = Cf[NoCells];
     for (int c = FirstCell; c <= LastCell; ++c) Cf[c] -= shift;
   }
   if (FSets.SupercriticalFlag == kFlowSwitchOn) averageSupercriticalColumns();
@@ -303,6 +307,8 @@ void applyPressureCorrection(int f) {
   else correctVelocitiesAndPressure(f, FirstSurface, LastSurface, FirstCell, LastCell);
   if (NoNestBoundSurf > 0) keepCorrectedNestedExchange();
   adjustEdgePressures();
+  // A block's last cell holds only its own level: a chain takes one.
+  alignChainPressureLevel(heldAtLastCell && !freeSurfaceTopRule());
   stamp(kTimeCorrectionsDone);
   waitAtPausePoint(4);
   writeDebugResults("After SIMPLE-corrections %d", f);

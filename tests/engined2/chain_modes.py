@@ -3,8 +3,10 @@
 10 x 3 columns of 4 layers, 0.5 m3/s; or the mode's own channel) in one
 block-mode process and split over two processes sharing a column, and
 checks that the chain gives the one-block answer: the velocities within
-1e-4 of the largest speed (or the mode's own limit) and the mode's own
-fields (the component concentrations) within the limit of the case, and
+1e-4 of the largest speed (or the mode's own limit), the pressures within
+1e-6 of the largest pressure difference (or the mode's own limit: one
+pressure level for the whole chain, where each block once kept its own and
+the first stood 1.5 to 49 Pa off), and the mode's own fields (the component concentrations) within the limit of the case, and
 that every process writes its own files. Modes: components (a steady run continued over four transient
 steps from compres), levels (levels moved after each step, F 36 2),
 wind (a wind's drift current, held to round-off), basin (a wind over a
@@ -37,6 +39,10 @@ MODES = {
             ["K 1 4 50000", "F 33 1 20", "F 2 UROWEM", "F 50 1", "M 1 0 1", "Q 1001 0 0.001", "F 62 1"],
         ],
         "compres": 1e-5,
+        # Steps of 20 inner iterations end at their convergence limit: the
+        # pressures along the reach differ by up to 0.04 Pa (0.003 Pa at 200
+        # inner iterations), where the first block's own level stood 1.5 Pa off.
+        "pressure": "2e-2",
     },
     # Levels that move from step to step (F 36 2, which stores no water in
     # the pressure correction) on the flood's channel, two steps from its
@@ -152,9 +158,12 @@ def main():
             run([mpiexec, "-n", "2", engine], two)
 
         limit = case.get("velocity", "1e-4")
-        flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"), one, two, limit],
+        pressure = case.get("pressure", "1e-6")
+        flow = subprocess.run([sys.executable, os.path.join(source, "scripts", "compare-split.py"),
+                               f"--pressure={pressure}", one, two, limit],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        check(flow.returncode == 0, "velocities of the chain against one block", flow.stdout.strip(), limit)
+        check(flow.returncode == 0, "velocities and pressures of the chain against one block", flow.stdout.strip(),
+              f"{limit} of the largest speed, {pressure} of the largest pressure difference")
         if case.get("converged"):
             for block in (1, 2):
                 log = open(os.path.join(two, f"rezizo.mpi{block}")).read()

@@ -7,6 +7,7 @@
 //   discharges of groups 1 and 2 (as received, limited, and spread by area
 //   when they add up to nothing), and the three pressure couplings pair the
 //   cells of both sides.
+//   With three processes the levels of both joins add up.
 // mismatch: the second process lists one interface cell less; the chain
 //   stops with an error instead of pairing the wrong cells.
 #include <mpi.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/process.h"
 #include "flow/flow.h"
 #include "grid/grid.h"
 #include "model/arrays.h"
@@ -200,6 +202,24 @@ void pressureCouplings() {
   }
 }
 
+// The chain's one pressure level: every process moves to the last one's
+// (each join's 100 Pa added up from the process's own join downstream), so
+// the two copies of every shared cell agree. With three, the middle one
+// keeps its pressures (a level its surface holds) and the others still take
+// the last one's.
+void chainPressureLevel() {
+  MpiBlock = MpiRank + 1;
+  const int keeper = NoProcesses > 2 ? 1 : -1;
+  for (int c = 1; c <= NoCells; ++c) Pres[c] = pressureAt(c);
+  alignChainPressureLevel(MpiRank != keeper);
+  const double lastLevel = 100.0 * (NoProcesses - 1);
+  for (int c = 1; c <= NoCells; ++c) {
+    const double expected = MpiRank == keeper ? pressureAt(c) : pressureAt(c) - 100.0 * MpiRank + lastLevel;
+    expectNear(Pres[c], expected, 1e-9, "one level, cell " + std::to_string(c));
+  }
+  MpiBlock = 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +235,7 @@ int main(int argc, char** argv) {
   } else {
     interfaceFluxes();
     pressureCouplings();
+    chainPressureLevel();
   }
 
   int all = 0;
