@@ -37,7 +37,6 @@
 #include "sediment/column_sand.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_loop.h"
-#include "surface/column_contents.h"
 #include "surface/surface.h"
 #include "common/output_file.h"
 
@@ -423,10 +422,8 @@ bool sedimentStep(const SedimentRunSettings& run) {
   setGroupDischarges(false);
   recordSedimentOutflow(gain);
   passPause();
-  takeColumnContentsWithoutUpdate();
   moveBed(stepStart);
   placeColumnSand();
-  carryColumnContents();
   if (FSets.F101Intervals[0] > 0 && multipleOf(Iter, FSets.F101Intervals[0])) writeUnstrucNumbered();
   sumSizes();
   recordSedimentContinuity();

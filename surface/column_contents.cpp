@@ -114,8 +114,6 @@ namespace {
 // The contents taken before the update, by column (i, j).
 struct Contents {
   bool taken = false;
-  bool withStores = false;                 // the stores stay beside the rebuilt grid
-  long regenerations = 0;                  // the grid's rebuilds when taken
   std::size_t ni = 0, nj = 0;
   std::vector<double> water;               // m3 the fluxes of the step leave in each column
   std::vector<std::vector<double>> mass;   // per component: value times m3
@@ -134,13 +132,9 @@ std::size_t at(std::size_t i, std::size_t j) { return i * held.nj + j; }
 
 }  // namespace
 
-namespace {
-
-// Takes each column's water and the mass of each component in it, the water
-// of each cell given by `cellWater` and that of the column's store since the
-// previous update (m3) by `storeWater` at the top cell's values.
-template <typename CellWater, typename StoreWater>
-void takeColumns(CellWater cellWater, StoreWater storeWater) {
+void takeColumnContents() {
+  held.taken = false;
+  if (!carriesContents()) return;
   held.ni = GridZ.size0();
   held.nj = GridZ.size1();
   const std::size_t columns = held.ni * held.nj;
@@ -149,6 +143,9 @@ void takeColumns(CellWater cellWater, StoreWater storeWater) {
   held.present.assign(columns, 0);
   held.mass.assign(components, std::vector<double>(columns, 0.0));
   held.top.assign(components, std::vector<double>(columns, 0.0));
+  // Csource: the water each cell gains over the step (kg/s), the storage of
+  // its top included.
+  computeContinuitySource(ContinuityTerms::WaterBalance);
   for (std::size_t i = 0; i < held.ni; ++i)
     for (std::size_t j = 0; j < held.nj; ++j) {
       const int first = columnFirstCell(static_cast<int>(i), static_cast<int>(j));
@@ -156,47 +153,24 @@ void takeColumns(CellWater cellWater, StoreWater storeWater) {
       const std::size_t k = at(i, j);
       held.present[k] = 1;
       forEachCellFrom(first, Ccellt, [&](int c) {
-        const double volume = cellWater(c);
+        const double volume = Cvol[c] + Csource[c] * TimeStep / kWaterDensity;
         held.water[k] += volume;
         for (int n = 0; n < components; ++n) {
           held.mass[n][k] += Ccomp[n][c] * volume;
           held.top[n][k] = Ccomp[n][c];
         }
       });
-      const double stored = storeWater(first);
+      // The water of the steps since the previous update (F 105 above 1),
+      // which the grid has not yet taken, at the top cell's values.
+      const double stored = storedColumnGain(first) / kWaterDensity;
       held.water[k] += stored;
       for (int n = 0; n < components; ++n) held.mass[n][k] += held.top[n][k] * stored;
     }
-  held.regenerations = GridRegenerations;
   held.taken = true;
 }
 
-}  // namespace
-
-void takeColumnContents() {
-  held.taken = false;
-  held.withStores = false;
-  if (!carriesContents()) return;
-  // Csource: the water each cell gains over the step (kg/s), the storage of
-  // its top included.
-  computeContinuitySource(ContinuityTerms::WaterBalance);
-  // The water of the steps since the previous update (F 105 above 1), which
-  // the grid has not yet taken, is the store.
-  takeColumns([](int c) { return Cvol[c] + Csource[c] * TimeStep / kWaterDensity; },
-              [](int first) { return storedColumnGain(first) / kWaterDensity; });
-}
-
-void takeColumnContentsWithoutUpdate() {
-  if (held.taken || !carriesContents()) return;
-  // The store already holds this step's gain: each column's water is its
-  // cells' volumes and its store, before and after the rebuild.
-  takeColumns([](int c) { return Cvol[c]; }, [](int first) { return storedColumnGain(first) / kWaterDensity; });
-  held.withStores = true;
-}
-
 void carryColumnContents() {
-  if (!held.taken || GridRegenerations == held.regenerations || !carriesContents() || GridZ.size0() != held.ni ||
-      GridZ.size1() != held.nj ||
+  if (!held.taken || !carriesContents() || GridZ.size0() != held.ni || GridZ.size1() != held.nj ||
       static_cast<int>(held.mass.size()) != FSets.NoComponents) {
     held.taken = false;
     return;
@@ -226,8 +200,6 @@ void carryColumnContents() {
   for (std::size_t m = 0; m < n; ++m) {
     const std::size_t i = place[m] / held.nj, j = place[m] % held.nj;
     forEachColumnCell(static_cast<int>(i), static_cast<int>(j), [&](int c) { water[m] += Cvol[c]; });
-    if (held.withStores)
-      water[m] += storedColumnGain(columnFirstCell(static_cast<int>(i), static_cast<int>(j))) / kWaterDensity;
     gain[m] = water[m] - held.water[place[m]];
     const std::pair<long, long> beside[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (const auto& [di, dj] : beside) {
@@ -262,9 +234,7 @@ void carryColumnContents() {
       if (!(water[m] > 0)) continue;
       const int i = static_cast<int>(place[m] / held.nj), j = static_cast<int>(place[m] % held.nj);
       double now = 0;
-      forEachColumnCell(i, j, [&](int c) {
-        now += Ccomp[comp][c] * (Cvol[c] + (held.withStores ? storedCellWater(c) : 0.0));
-      });
+      forEachColumnCell(i, j, [&](int c) { now += Ccomp[comp][c] * Cvol[c]; });
       const double shift = (after[m] - now) / water[m];
       forEachColumnCell(i, j, [&](int c) { Ccomp[comp][c] += shift; });
     }

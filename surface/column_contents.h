@@ -43,17 +43,9 @@ std::vector<double> massAfterExchange(const ColumnLinks& links, const std::vecto
 // leave it and the mass of each component in it. Nothing in other runs.
 void takeColumnContents();
 
-// In the sediment loop, at a step without a surface update (F 105 above 1),
-// before the bed change rebuilds the grid: takes each column's water, its
-// store included, and the mass of each component in it, so that the rebuild
-// keeps them. Nothing when an update of the step took them.
-void takeColumnContentsWithoutUpdate();
-
 // After the grid was rebuilt under the moved levels: carries the contents
 // taken with the water the update moved between columns and gives each
-// column's cells the mass it holds. Nothing until the grid has been rebuilt
-// since they were taken: in the sediment loop of one process the bed change
-// rebuilds it, later in the step.
+// column's cells the mass it holds.
 void carryColumnContents();
 
 }  // namespace quelm

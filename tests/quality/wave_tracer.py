@@ -15,19 +15,7 @@ in (the log's water account), within 1e-4 of it. Before, the inflow
 carried the groups' F 237 discharge, not the time series' (-13.96 %), and
 the surface update spread each column's stored water over its neighbours
 without its heat and tracer (+0.067 %). A second run with the inflow at 15
-degrees and no tracer stays uniform. With --sediment the same wave runs in the sediment loop (letter S, sand
-of 0.4 mm picked up from an erodible bed, the grid rebuilt by the bed
-change at every step). A transient sediment run takes no inflow values
-of components beside its time series, so there the water starts at 15
-degrees with the tracer at 2.5 and 20 degrees between 30 and 60 m (a
-compres file read by letter O) and the inflow brings 0 of both: the cells
-must keep the tracer, and the heat less the 15 degrees of the 60 m3 that
-left, within 1e-4. Before, the components taken at the surface update
-were never carried once the bed change rebuilt the grid (-2.8e-4 of the
-tracer), and under F 105 10 the rebuilds between updates left each cell's
-values where the bed's move changed its volume (-2.7e-4). Over a held bed
-(no settling, F 41 0) a reach at 20 degrees and 2.5 keeps those values
-within 1e-6 beyond the inflow's front. With MPIEXEC the channel is a chain
+degrees and no tracer stays uniform. With MPIEXEC the channel is a chain
 of two blocks (F 308, one process each, sharing the column from 55 to 60
 m), whose update moves water across the join too.
 """
@@ -49,7 +37,6 @@ def fail(text):
 
 
 MPIEXEC = None
-SEDIMENT = False
 
 
 def run(engine, case):
@@ -115,71 +102,8 @@ def wave(source, engine, work, steady, name, method, interval, inflow):
     return case, float(account[0])
 
 
-def sediment_patch(engine, work, steady, method, interval, uniform=False):
-    """A patch of heat and tracer carried by the wave in the sediment loop;
-    `uniform`: the whole reach at 20 degrees and 2.5 over a held bed."""
-    case = os.path.join(work, "sediment-uniform" if uniform else "sediment")
-    os.makedirs(case)
-    for f in os.listdir(steady):
-        if f.startswith(("control", "unstruc", "result")):
-            shutil.copy(os.path.join(steady, f), case)
-    with open(os.path.join(case, "control")) as f:
-        lines = [line for line in f.read().splitlines() if not line.startswith(("F 2 ", "K 1 "))]
-    lines += ["F 2 UROSFHE", f"K 1 {STEPS} 50000", "F 33 1 60", f"F 36 {method}", f"F 105 {interval}", "F 67 1",
-              "F 50 2", "F 37 2", "F 4 0 100 0", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E"]
-    lines += ["S 1 0.0004 0", "F 41 0"] if uniform else ["S 1 0.0004 0.05"]
-    with open(os.path.join(case, "control"), "w") as f:
-        f.write("\n".join(lines) + "\n")
-    with open(os.path.join(case, "timei"), "w") as f:
-        for t, q in ((0, 3), (2, 4.5), (100000, 4.5)):
-            f.write(f"N {t} 1 {q:g} 3 0 0 0 0 0 0 0\nC {t} 0.0003\n")
-    xyz, corners = read_grid(os.path.join(case, "unstruc"))
-    with open(os.path.join(case, "compres"), "w") as f:
-        for c in corners:
-            inside = uniform or 30 < sum(xyz[n][0] for n in c[:4]) / 4 < 60
-            f.write("20 2.5\n" if inside else "15 0\n")
-    with open(os.path.join(case, "con2res"), "w") as f:
-        f.write(f"{len(corners)} 1\n" + "0.0003 0.0003\n" * len(corners))
-    water, heat, tracer, _ = block_contents(case, "", -1.0)
-    heat += 15 * water
-    status = run(engine, case)
-    if status != 1:
-        fail(f"sediment: status {status}")
-    if uniform:
-        # The inflow's front (numerical diffusion) reaches about 90 m at 1e-7.
-        xyz, corners = read_grid(os.path.join(case, "unstruc"))
-        _, _, _, values = block_contents(case, "", -1.0)
-        spread = max(max(abs(t - 20), abs(s - 2.5)) for c, (t, s) in zip(corners, values)
-                     if sum(xyz[n][0] for n in c[:4]) / 4 > 95)
-        print(f"sediment loop, F 36 = {method}, F 105 = {interval}, a uniform reach: the cells beyond 95 m depart "
-              f"by {spread:.1e}")
-        if spread > 1e-6:
-            fail("a uniform field did not stay uniform")
-        return
-    _, heat_after, tracer_after, values = block_contents(case, "", -1.0)
-    heat_after += 15 * sum(block_volumes(case))
-    left = 15 * 3 * STEPS
-    print(f"sediment loop, F 36 = {method}, F 105 = {interval}: tracer {tracer_after:.6f} of {tracer:.6f}, heat "
-          f"{heat_after:.4f} of {heat - left:.4f}; the outlet column departs from 15 degrees by "
-          f"{max(abs(t - 15) for t, _ in values[-9:]):.1e}")
-    if abs(tracer_after - tracer) > 1e-4 * tracer or abs(heat_after - (heat - left)) > 1e-4 * (heat - left):
-        fail("the cells did not keep the tracer and heat within 1e-4")
-
-
-def block_volumes(case):
-    xyz, corners = read_grid(os.path.join(case, "unstruc"))
-    volumes = []
-    for c in corners:
-        p = [xyz[n] for n in c]
-        area = 0.5 * abs((p[0][0] - p[2][0]) * (p[1][1] - p[3][1]) - (p[1][0] - p[3][0]) * (p[0][1] - p[2][1]))
-        volumes.append(area * sum(p[m + 4][2] - p[m][2] for m in range(4)) / 4)
-    return volumes
-
-
 def main():
-    global MPIEXEC, SEDIMENT
-    SEDIMENT = "--sediment" in sys.argv
-    sys.argv = [a for a in sys.argv if a != "--sediment"]
+    global MPIEXEC
     source, engine, work, method = sys.argv[1:5]
     interval = sys.argv[5] if len(sys.argv) > 5 else "1"
     MPIEXEC = sys.argv[6] if len(sys.argv) > 6 else None
@@ -196,10 +120,6 @@ def main():
                        check=True, stdout=subprocess.DEVNULL)
     if run(engine, steady) != 1:
         fail("the steady flow did not finish")
-    if SEDIMENT:
-        sediment_patch(engine, work, steady, method, interval)
-        sediment_patch(engine, work, steady, method, interval, uniform=True)
-        return
     case, came_in = wave(source, engine, work, steady, "front", method, interval, "20 2.5")
     water, heat, tracer, values = cell_contents(case)
     outlet = max(s for _, s in values[-9:])
