@@ -135,8 +135,12 @@ void storeColumnGain(int b, const std::vector<double>& gain, double share) {
   // The pressure that the next step starts from stands for the level the
   // water gives. An update that takes the stores of several steps (F 105
   // above 1) leaves the pressures as they are: their start is that of this
-  // step alone.
-  if (area > 0 && storedColumnGain(b) == 0) alignColumnPressure(b, Cf[b]);
+  // step alone. Only a column that stores over part of its plan area (a
+  // bank's wet edge, where the inflow converges slowly) is aligned: in a
+  // column wet all over, the shift carried each unconverged step's small
+  // mismatch into the next step's pressure differences, and a lake at rest
+  // on a hump grew it 2.5 times a step until its surface stood 8 mm off level.
+  if (area > 0 && share < 1 && storedColumnGain(b) == 0) alignColumnPressure(b, Cf[b]);
 }
 
 // The corner levels of the structured grid with the plan areas of its

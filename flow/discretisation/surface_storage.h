@@ -71,7 +71,8 @@ double storedCellWater(int c);
 // rose 2 cm above the river while the flow, reading the pressure, saw it
 // level. After the update the column's pressures are shifted by
 // pressureShiftForRise, so that the next step starts from the level the
-// water holds. At convergence the shift is 0.
+// water holds. At convergence the shift is 0. Columns wet all over are left
+// as they are (surface/column_balance.cpp says why).
 double pressureShiftForRise(double rise, double pressureRise);
 // Shifts the pressures of the column whose bottom cell is b so that its top
 // cell's rise since the start of the time step stands for `rise` (m), the
