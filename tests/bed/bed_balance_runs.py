@@ -22,6 +22,7 @@ usage: bed_balance_runs.py SOURCE_DIR ENGINE [outlet]
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -78,6 +79,10 @@ CASES = [
     # The corner move moves the grid's bed points as the column-wise step
     # does, without a grid update (so close to the plain bed in 3 steps).
     ("corner move (F 255 2)", "--bump=2", 3, False, ["F 255 2"], {}),
+    # F 68 2 solves no flow in the sediment loop: the sand moves on the
+    # converged flow a first run wrote, read by letter R (on water at rest
+    # the run is refused). On a converged flow the bed moves as where the
+    # loop solves it.
     ("no flow solved (F 68 2)", "--bump=2", 3, False, ["F 68 2"], {}),
     # A fixed non-erodible level above the flat bed and below the bump's
     # top: the flat bed is its own floor and only the bump erodes.
@@ -86,7 +91,11 @@ CASES = [
 # Cases whose grid must equal the sand the bed layers gave or took (the
 # table's BedLayerCh) within 0.1 %, with nothing booked beside it.
 WATER_SAND = {"two sizes at the floor with sweeps (F 56 5)", "two sizes at the floor with segments (F 144 1 500)"}
-SAME_AS_PLAIN = {"point-based bed change (F 255 3)", "outlet of a surveyed bed (F 222 1)", "corner move (F 255 2)"}
+# Cases that start from the converged flow of a first run (letter R), the
+# case without the option too.
+READS_FLOW = {"no flow solved (F 68 2)"}
+SAME_AS_PLAIN = {"point-based bed change (F 255 3)", "outlet of a surveyed bed (F 222 1)", "corner move (F 255 2)",
+                 "no flow solved (F 68 2)"}
 
 
 def make(source, directory, shape, steps, sizes, extra, replaced):
@@ -127,6 +136,30 @@ def bed_points(path):
                 break
             points[(int(p[0]), int(p[1]))] = (float(p[2]), float(p[3]), float(p[5]))
     return points
+
+
+def first_flow(source, engine, directory, shape):
+    """Runs the channel's water alone to convergence and returns its result file."""
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "make-channel.py"), shape, directory, "60", "6",
+                    "1", "12", "3", "4", "6", "K 4 1 1 1 200 1 1", "F 168 3", "K 5 0 0 0 10 0 0", "F 1 E",
+                    "F 2 UWM", "K 1 3000"], check=True, stdout=subprocess.DEVNULL)
+    result = subprocess.run([engine], cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            timeout=TIME_LIMIT)
+    with open(os.path.join(directory, "rezizo.mpi1")) as f:
+        converged = "Solution converged" in f.read()
+    check(result.returncode == 1 and converged, "the first run's flow converges",
+          f"status {result.returncode}, converged {converged}", "status 1, converged")
+    return os.path.join(directory, "result")
+
+
+def read_flow(directory, result):
+    """Lets the case read the flow in `result` (letter R) before its sand."""
+    shutil.copy(result, os.path.join(directory, "result"))
+    path = os.path.join(directory, "control")
+    with open(path) as f:
+        control = f.read()
+    with open(path, "w") as f:
+        f.write(control.replace("F 2 US\n", "F 2 URS\n"))
 
 
 def grid_volume(start, end):
@@ -181,6 +214,10 @@ def run_case(source, engine, work, case):
     make(source, start, shape, 0, sizes, extra, replaced)
     make(source, plain, shape, steps, sizes, [], {k: v for k, v in replaced.items() if k != "F 41 1"})
     make(source, directory, shape, steps, sizes, extra, replaced)
+    if name in READS_FLOW:
+        flow = first_flow(source, engine, os.path.join(directory, "flow"), shape)
+        for d in (start, plain, directory):
+            read_flow(d, flow)
     for d in (start, plain, directory):
         result = subprocess.run([engine], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 timeout=TIME_LIMIT)
